@@ -1,0 +1,58 @@
+// The console: the only way the browser reaches the platform. It writes
+// bytes to the screen, clears it, places the cursor, reads keys and ends the
+// process. It knows nothing of blocks, codes or documents.
+#ifndef DOTMENU_CONSOLE_CONSOLE_H_
+#define DOTMENU_CONSOLE_CONSOLE_H_
+
+namespace dotmenu {
+
+/// Thrown by `exit_program`; `main` catches it, puts the console back and
+/// returns `status` from the process. Tests catch it to read the status.
+struct ProgramExit {
+  int status;  ///< the process exit status: 0 normal end, 2 fatal error
+};
+
+/// The key that `poll_key` returns for Escape.
+inline constexpr int kKeyEscape = 0x1B;
+/// What `poll_key` returns when no key is pending.
+inline constexpr int kNoKey = 0;
+/// What `read_key_echo` returns at the end of the key input or for 0x1A.
+inline constexpr int kKeyEnd = -1;
+/// The key code of an extended key that the key table does not list.
+inline constexpr int kKeyUnknown = 0xFF;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  /// Writes one byte at the cursor; a line feed goes out as carriage return
+  /// and line feed. Output may be gathered until the next key wait.
+  virtual void put_char(unsigned char c) = 0;
+  /// Writes each byte of a zero-terminated string through `put_char`.
+  void put_string(const char* s) {
+    while (*s != '\0') put_char(static_cast<unsigned char>(*s++));
+  }
+  /// Blanks the whole 80 by 25 screen in default colours; the cursor stays.
+  virtual void clear_screen() = 0;
+  /// Moves the cursor to a zero-based row and column.
+  virtual void set_cursor(int row, int column) = 0;
+  /// Never waits: returns `kNoKey` when no key is pending, else removes one
+  /// key and returns its code, 0x01 to 0xFF (extended keys as the key table
+  /// maps them).
+  virtual int poll_key() = 0;
+  /// Blocks until the keyboard may have a key for `poll_key`. Returns false
+  /// when the key input has ended and no key can come any more.
+  virtual bool wait_keyboard() = 0;
+  /// Waits for one key and echoes it when it is an ordinary key; returns it,
+  /// or `kKeyEnd` for 0x1A and at the end of the key input.
+  virtual int read_key_echo() = 0;
+  /// Tells whether well-formed UTF-8 in the output is shown as it stands
+  /// (true) or every byte above 0x7F as its code page 437 glyph (false).
+  virtual void set_utf8_text(bool utf8) = 0;
+  /// Ends the program with `status` by throwing `ProgramExit`.
+  [[noreturn]] virtual void exit_program(int status) = 0;
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_CONSOLE_CONSOLE_H_
