@@ -49,8 +49,16 @@ class Console {
   /// Tells whether well-formed UTF-8 in the output is shown as it stands
   /// (true) or every byte above 0x7F as its code page 437 glyph (false).
   virtual void set_utf8_text(bool utf8) = 0;
-  /// Ends the program with `status` by throwing `ProgramExit`.
-  [[noreturn]] virtual void exit_program(int status) = 0;
+  /// Ends the program with `status`: writes out what is pending, then throws
+  /// `ProgramExit`, which `main` turns into the process's exit status.
+  [[noreturn]] void exit_program(int status) {
+    finish_output();
+    throw ProgramExit{status};
+  }
+
+ protected:
+  /// Writes out whatever output is still gathered; called before the end.
+  virtual void finish_output() {}
 };
 
 }  // namespace dotmenu

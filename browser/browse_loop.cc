@@ -1,0 +1,79 @@
+#include "browser/browse_loop.h"
+
+#include <algorithm>
+#include <array>
+
+#include "browser/display.h"
+#include "browser/navigation.h"
+#include "browser/prompt.h"
+#include "browser/startup.h"
+
+namespace dotmenu {
+
+namespace {
+
+// The header line's line feed, ".", and five code bytes.
+constexpr std::size_t kHeaderBytes = 7;
+// The five bytes of a code within the search key.
+constexpr std::size_t kCodeFirst = 2;
+constexpr std::size_t kCodeEnd = 7;
+
+using Code = std::array<unsigned char, kCodeEnd - kCodeFirst>;
+
+Code current_code(const Browser& b) {
+  Code code;
+  std::copy(b.search_key.begin() + kCodeFirst, b.search_key.begin() + kCodeEnd, code.begin());
+  return code;
+}
+
+bool is_top_code(const Code& code) {
+  return std::all_of(code.begin(), code.end(), [](unsigned char c) { return c == kConfigChars[kFillerLetter]; });
+}
+
+// Reports a code no header line holds and waits for a key. Without a top
+// block there is nowhere to go back to, so that ends the program.
+void report_missing(Browser& b) {
+  b.console.put_string("\nCOULDN'T FIND CODE, WILL RETURN TO LAST TEXT BLOCK\n");
+  b.console.put_string("the code being looked for was");
+  for (std::size_t i = 0; i < kHeaderBytes; ++i) b.console.put_char(b.search_key[i]);
+  b.console.put_string("\ntype return to continue");
+  b.console.read_key_echo();
+  if (is_top_code(current_code(b))) fatal(b, "cant find code", "\n.aaaaa");
+}
+
+}  // namespace
+
+void browse_loop(Browser& b) {
+  for (;;) {
+    std::size_t saved_pos = b.text_pos;
+    b.console.put_string("\n");
+    find_block(b);
+    b.text_pos += kHeaderBytes;
+    unsigned char choice;
+    bool recovering = b.code_missing == 1;
+    Code missing{};
+    if (!recovering) {
+      show_block(b);
+      choice = prompt_choice(b);
+      b.console.put_char(choice);
+      command_key(b, choice);
+      if (choice == kHelpKey) choice = kConfigChars[kUpKey];
+    } else {
+      missing = current_code(b);
+      report_missing(b);
+      b.code_missing = 0;
+      b.text_pos = saved_pos;
+      choice = kConfigChars[kUpKey];
+    }
+    if (choice == kConfigChars[kUpKey]) {
+      step_up(b);
+      // An up line that names a missing block would lead back to the same
+      // recovery for ever: go to the top block instead.
+      if (recovering && current_code(b) == missing) reset_search_key(b);
+    } else {
+      step_down(b, choice);
+    }
+  }
+}
+
+}  // namespace dotmenu

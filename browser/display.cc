@@ -1,0 +1,89 @@
+#include "browser/display.h"
+
+#include "browser/document.h"
+#include "browser/prompt.h"
+
+namespace dotmenu {
+
+namespace {
+
+// A page is full at its 24th counted line feed.
+constexpr int kPageLines = 23;
+// The look-ahead of a full page covers `text_pos` + 0 to + 3.
+constexpr std::size_t kLookahead = 4;
+// The next page starts at most this many line feeds after the last one.
+constexpr int kMaxAdvance = 23;
+
+// True when a choice line (line feed, ".", "y") opens at `p`.
+bool choice_opens_at(const Browser& b, std::size_t p) {
+  return b.document[p] == '\n' && b.document[p + 1] == '.' && b.document[p + 2] == 'y';
+}
+
+// True when a choice line opens within the look-ahead, never past the end marker.
+bool choice_ahead(const Browser& b) {
+  for (std::size_t k = 0; k < kLookahead; ++k) {
+    if (b.document[b.text_pos + k] == kEndMarker) return false;
+    if (choice_opens_at(b, b.text_pos + k)) return true;
+  }
+  return false;
+}
+
+// Moves `text_pos` on to the next line feed; returns true, with `text_pos`
+// on the end marker or on the choice line's line feed, when the block ends first.
+bool advance_line(Browser& b) {
+  for (;;) {
+    unsigned char next = b.document[b.text_pos + 1];
+    bool block_ends = next == kEndMarker || choice_opens_at(b, b.text_pos + 1);
+    ++b.text_pos;
+    if (block_ends) return true;
+    if (next == '\n') return false;
+  }
+}
+
+// Writes one page from `text_pos`. Returns true when the page filled up and
+// `page_forward` moved on to the next page; false when the block ended here.
+bool show_page(Browser& b) {
+  b.console.clear_screen();
+  b.console.set_cursor(1, 1);
+  std::size_t page_start = b.text_pos;
+  int line_count = 0;
+  while (b.document[b.text_pos] != kEndMarker) {
+    bool page_ends = false;
+    if (b.document[b.text_pos + 1] == '\n') {
+      ++line_count;
+      if (line_count > kPageLines) {
+        if (page_forward(b, page_start)) return true;
+        page_ends = true;
+      }
+      if (b.document[b.text_pos + 2] == '.' && b.document[b.text_pos + 3] == 'y') page_ends = true;
+    }
+    b.console.put_char(b.document[b.text_pos]);
+    ++b.text_pos;
+    if (page_ends) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void show_block(Browser& b) {
+  if (b.document[b.text_pos] == kEndMarker) return;
+  while (show_page(b)) {
+  }
+}
+
+bool page_forward(Browser& b, std::size_t start) {
+  if (choice_ahead(b)) return false;
+  for (int step = 0; step < kMaxAdvance; ++step) {
+    do ++start;
+    while (b.document[start] != '\n');
+    if (advance_line(b)) break;
+  }
+  b.text_pos = start;
+  b.console.put_string("\n");
+  b.console.put_string(" type return to continue ");
+  wait_key(b);
+  return true;
+}
+
+}  // namespace dotmenu

@@ -1,0 +1,41 @@
+// The document: the bytes of one file in memory, closed by an end marker.
+#ifndef DOTMENU_BROWSER_DOCUMENT_H_
+#define DOTMENU_BROWSER_DOCUMENT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/state.h"
+
+namespace dotmenu {
+
+/// The byte that closes the document; every scan ends at the first one.
+inline constexpr unsigned char kEndMarker = 0x1A;
+/// A file must be shorter than this many bytes to load.
+inline constexpr std::size_t kDocumentSpace = 64000;
+/// End markers kept behind the end marker, so every look-ahead of the scans
+/// stays inside the buffer and a scan that steps past the end marker meets another.
+inline constexpr std::size_t kEndPadding = 8;
+
+/// Why a document could not be read.
+enum class LoadError { kNone, kCannotOpen, kCannotRead, kTooBig };
+
+/// Returns `bytes` as a document: the bytes, the end marker, then the padding.
+std::vector<unsigned char> make_document(std::string_view bytes);
+
+/// Reads the file `name` into `document` (as `make_document` builds it),
+/// reading again after short reads until the end of the file or the space is full.
+LoadError read_document(const std::string& name, std::vector<unsigned char>& document);
+
+/// The number of bytes of `document` before its first end marker.
+std::size_t document_length(const std::vector<unsigned char>& document);
+
+/// Loads the file `name` into `b.document` and tells the console how its text
+/// is encoded; ends the program through `fatal` when it cannot.
+void load_document(Browser& b, const std::string& name);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_BROWSER_DOCUMENT_H_

@@ -1,0 +1,99 @@
+#include "browser/navigation.h"
+
+#include <algorithm>
+
+#include "browser/document.h"
+#include "browser/startup.h"
+
+namespace dotmenu {
+
+namespace {
+
+// A header line presents line feed, "." and five code bytes to the search.
+constexpr std::size_t kHeaderBytes = 7;
+// The down step starts seven bytes back so that it still meets this block's
+// choice line when the display stopped a byte or two short of it.
+constexpr std::size_t kDownReach = 7;
+// The up step starts five bytes back so that it meets this block's own up
+// line again after a recovery restored a position on that line's ".".
+constexpr std::size_t kUpReach = 5;
+
+constexpr unsigned char kChoiceLetter = 'y';
+constexpr unsigned char kUpLetter = 'z';
+
+// True when the three bytes from `p` are line feed, "." and `letter`.
+bool opens_dot_line(const Browser& b, std::size_t p, unsigned char letter) {
+  return b.document[p] == kConfigChars[kLineFeed] && b.document[p + 1] == kConfigChars[kMarker] &&
+         b.document[p + 2] == letter;
+}
+
+// True when the seven bytes from `p` match the search key and none of them
+// is the end marker, so a key that holds 0x1A never matches behind the end.
+bool header_at(const Browser& b, std::size_t p) {
+  for (std::size_t i = 0; i < kHeaderBytes; ++i) {
+    if (b.document[p + i] != b.search_key[i] || b.document[p + i] == kEndMarker) return false;
+  }
+  return true;
+}
+
+// Moves `text_pos` back by `reach`, but never before the first byte.
+void step_back(Browser& b, std::size_t reach) { b.text_pos -= std::min(b.text_pos, reach); }
+
+}  // namespace
+
+void find_block(Browser& b) {
+  b.code_missing = 0;
+  for (std::size_t p = 0;; ++p) {
+    if (b.document[p] == kEndMarker) {
+      b.code_missing = 1;
+      return;
+    }
+    if (header_at(b, p)) {
+      b.text_pos = p;
+      return;
+    }
+  }
+}
+
+void find_choice_line(Browser& b) {
+  for (std::size_t p = b.text_pos;; ++p) {
+    if (b.document[p] == kEndMarker) fatal(b, "cant find .y code", "");
+    if (opens_dot_line(b, p + 1, kChoiceLetter)) {
+      b.text_pos = p + 1;
+      return;
+    }
+  }
+}
+
+void find_up_line(Browser& b) {
+  for (std::size_t p = b.text_pos;; ++p) {
+    if (b.document[p] == kEndMarker) fatal(b, "cant find code", "\n.zzz");
+    if (opens_dot_line(b, p + 1, kUpLetter)) {
+      // The top marker counts only on the first up line the scan meets.
+      if (b.document[p + 4] == kUpLetter && b.document[p + 5] == kUpLetter) b.console.exit_program(0);
+      b.text_pos = p + 1;
+      return;
+    }
+  }
+}
+
+void take_code(Browser& b) {
+  for (std::size_t i = 2; i < b.search_key.size(); ++i) b.search_key[i] = b.document[b.text_pos + i];
+}
+
+void step_down(Browser& b, unsigned char letter) {
+  step_back(b, kDownReach);
+  find_choice_line(b);
+  take_code(b);
+  b.search_key[6] = letter;
+  b.search_key[2] = kConfigChars[kFillerLetter];
+}
+
+void step_up(Browser& b) {
+  step_back(b, kUpReach);
+  find_up_line(b);
+  b.text_pos += 1;
+  take_code(b);
+}
+
+}  // namespace dotmenu

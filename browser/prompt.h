@@ -1,0 +1,34 @@
+// The dialogue after a block is shown: the prompt, the key waits, the
+// command keys and the help screen.
+#ifndef DOTMENU_BROWSER_PROMPT_H_
+#define DOTMENU_BROWSER_PROMPT_H_
+
+#include "browser/state.h"
+
+namespace dotmenu {
+
+/// The key that toggles the code display at the prompt.
+inline constexpr unsigned char kCodeKey = '?';
+/// The key that ends the program at the prompt.
+inline constexpr unsigned char kQuitKey = '.';
+/// The key that shows the help screen.
+inline constexpr unsigned char kHelpKey = '\\';
+
+/// Waits for a key and returns it, 0x01 to 0xFF; ends the program with
+/// status 0 on Escape and at the end of the key input.
+int wait_key(Browser& b);
+
+/// Writes the code line (when `show_code` is 1) and the prompt, reads the
+/// choice, handles "?" once and ends the program on "."; returns the key unechoed.
+unsigned char prompt_choice(Browser& b);
+
+/// For the help key: clears the screen, shows the help screen and waits for
+/// a key. Every other key does nothing.
+void command_key(Browser& b, unsigned char key);
+
+/// Writes the nine texts of the help screen.
+void show_help(Browser& b);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_BROWSER_PROMPT_H_

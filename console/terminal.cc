@@ -1,0 +1,189 @@
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/keys.h"
+
+namespace dotmenu {
+
+namespace {
+
+// Output is written in one piece at each key wait, or sooner once this much has gathered.
+constexpr std::size_t kOutputLimit = 64 * 1024;
+// Once ESC "[" or ESC "O" has arrived only a network splits the rest, so it may take this long.
+constexpr int kSequenceWaitMs = 500;
+// The longest lone-ESC wait that ESCDELAY may ask for.
+constexpr long kMaxEscapeDelayMs = 10000;
+
+constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
+
+// The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
+// and Ctrl+backslash keep their signals; output goes out exactly as written.
+termios raw_mode_of(termios t) {
+  t.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_cflag = (t.c_cflag & ~CSIZE) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+int escape_delay_from_env() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return 50;
+  char* end = nullptr;
+  long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > kMaxEscapeDelayMs) return 50;
+  return static_cast<int>(ms);
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int in_fd, int out_fd)
+    : in_fd_(in_fd), out_fd_(out_fd), escape_ms_(escape_delay_from_env()) {
+  out_.reserve(kOutputLimit);
+  if (isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0) {
+    is_tty_ = true;
+    termios raw = raw_mode_of(saved_);
+    raw_ = tcsetattr(in_fd_, TCSAFLUSH, &raw) == 0;
+  }
+}
+
+TerminalConsole::~TerminalConsole() {
+  flush();
+  restore();
+}
+
+void TerminalConsole::put_char(unsigned char c) {
+  renderer_.feed(c, out_);
+  if (out_.size() >= kOutputLimit) flush();
+}
+
+void TerminalConsole::clear_screen() {
+  renderer_.flush(out_);
+  out_ += kClearScreen;
+}
+
+void TerminalConsole::set_cursor(int row, int column) {
+  renderer_.flush(out_);
+  out_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+int TerminalConsole::poll_key() {
+  flush();
+  read_input(0);
+  return take_key();
+}
+
+bool TerminalConsole::wait_keyboard() {
+  flush();
+  if (in_ended_) return in_len_ > 0;  // what is left decodes as complete now
+  int timeout_ms = pending_ && is_tty_ ? pending_wait_ms() : -1;
+  if (!read_input(timeout_ms)) wait_over_ = pending_;
+  return true;
+}
+
+int TerminalConsole::read_key_echo() {
+  for (;;) {
+    int key = poll_key();
+    if (key != kNoKey) {
+      if (!last_extended_) put_char(static_cast<unsigned char>(key));
+      return key == 0x1A ? kKeyEnd : key;
+    }
+    if (!wait_keyboard()) return kKeyEnd;
+  }
+}
+
+bool TerminalConsole::flush() {
+  renderer_.flush(out_);
+  if (!out_.empty()) write_all(out_.data(), out_.size());
+  out_.clear();
+  return !out_failed_;
+}
+
+void TerminalConsole::restore() {
+  if (!raw_) return;
+  tcsetattr(in_fd_, TCSADRAIN, &saved_);
+  raw_ = false;
+}
+
+// Reads what has arrived, waiting up to `timeout_ms` (-1: for ever) for it.
+// Returns false when the wait ran out with nothing new.
+bool TerminalConsole::read_input(int timeout_ms) {
+  if (in_ended_ || in_len_ == sizeof in_) return true;
+  pollfd p{in_fd_, POLLIN, 0};
+  int ready = poll(&p, 1, timeout_ms);
+  if (ready == 0) return false;
+  if (ready < 0) {
+    if (errno != EINTR && errno != EAGAIN) in_ended_ = true;
+    return true;
+  }
+  if ((p.revents & POLLNVAL) != 0) {
+    in_ended_ = true;
+    return true;
+  }
+  ssize_t got = read(in_fd_, in_ + in_len_, sizeof in_ - in_len_);
+  if (got > 0) {
+    in_len_ += static_cast<std::size_t>(got);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The end of a pipe or file, a hung-up terminal or an I/O error: no key can come.
+    in_ended_ = true;
+  }
+  return true;
+}
+
+// Takes the first key from the input buffer. A sequence that has not fully
+// arrived waits: on a terminal until its time runs out, on a pipe or file
+// until more bytes or the end of the input come, since what was written has arrived.
+int TerminalConsole::take_key() {
+  if (in_len_ == 0) return kNoKey;
+  bool complete = in_ended_ || wait_over_ || in_len_ == sizeof in_;
+  KeyDecode d = decode_key(in_, in_len_, complete);
+  if (d.status == KeyDecode::Status::kNeedMore) {
+    if (!pending_) pending_since_ = Clock::now();
+    pending_ = true;
+    pending_long_ = d.sequence_started;
+    if (!is_tty_ || pending_wait_ms() > 0) return kNoKey;
+    d = decode_key(in_, in_len_, true);
+  }
+  std::memmove(in_, in_ + d.used, in_len_ - d.used);
+  in_len_ -= d.used;
+  pending_ = false;
+  wait_over_ = false;
+  last_extended_ = d.extended;
+  return d.key;
+}
+
+// How much longer the pending sequence may take to arrive, in milliseconds.
+int TerminalConsole::pending_wait_ms() const {
+  auto allowed = std::chrono::milliseconds(pending_long_ ? kSequenceWaitMs : escape_ms_);
+  auto left = pending_since_ + allowed - Clock::now();
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
+void TerminalConsole::write_all(const char* bytes, std::size_t n) {
+  while (n > 0 && !out_failed_) {
+    ssize_t put = write(out_fd_, bytes, n);
+    if (put > 0) {
+      bytes += put;
+      n -= static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && errno == EAGAIN) {
+      pollfd p{out_fd_, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      // A closed terminal or pipe: drop the rest rather than loop on it.
+      out_failed_ = true;
+    }
+  }
+}
+
+}  // namespace dotmenu

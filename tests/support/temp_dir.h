@@ -1,0 +1,42 @@
+// A fresh directory for a test's files, made the working directory while it
+// lives, and removed with all it holds afterwards.
+#ifndef DOTMENU_TESTS_SUPPORT_TEMP_DIR_H_
+#define DOTMENU_TESTS_SUPPORT_TEMP_DIR_H_
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace dotmenu {
+
+class TempDir {
+ public:
+  TempDir() : old_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dotmenu-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  /// Writes `bytes` to the file `name` in this directory.
+  void write(const std::string& name, std::string_view bytes) const {
+    std::ofstream(path_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path path_;
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_TESTS_SUPPORT_TEMP_DIR_H_
