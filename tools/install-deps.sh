@@ -1,14 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages the tests need, when they are missing and we may
-# install them; otherwise names the missing package and stops.
+# Installs the Debian packages that building and testing need, when they are
+# missing and we may install them; otherwise names what to install and stops.
 set -u
+
+# One package a line: what the build and the tests use.
+packages="
+cmake
+g++
+make
+libgtest-dev
+"
+
 need=""
-for pkg in cmake g++ libgtest-dev; do
+for pkg in $packages; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need && exit 0
+  echo "installing:$need"
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null && exit 0
 fi
-echo "make check: missing Debian packages:$need (install them with apt-get install$need)" >&2
+echo "make check: missing Debian packages:$need; install them with: apt-get install$need" >&2
 exit 1

@@ -1,0 +1,31 @@
+// Runs the built dotmenu as a user's shell would, with keys piped into its
+// standard input, and collects every byte it writes and its exit status.
+#ifndef DOTMENU_TESTS_SUPPORT_BINARY_RUN_H_
+#define DOTMENU_TESTS_SUPPORT_BINARY_RUN_H_
+
+#include <string>
+#include <vector>
+
+namespace dotmenu {
+
+/// What one run of a program left behind.
+struct ProcessResult {
+  std::string out;    ///< everything written to standard output
+  std::string err;    ///< everything written to standard error
+  int status = -1;    ///< the exit status, or 128 + the signal that ended it
+  bool timed_out = false;  ///< it had to be killed after the time limit
+};
+
+/// Runs `program` with `args` (argument 0 included) in directory `cwd`
+/// (empty: the current one), feeding `input` to its standard input and then
+/// closing it. Kills it after `timeout_ms`.
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, const std::string& cwd = "", int timeout_ms = 10000);
+
+/// Runs the built dotmenu with the words `args` after the program name.
+ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys,
+                          const std::string& cwd = "");
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_TESTS_SUPPORT_BINARY_RUN_H_
