@@ -1,0 +1,69 @@
+// The byte renderer: what each byte the program writes becomes on a UTF-8
+// terminal. Printable ASCII, carriage return, backspace, bell and tab pass;
+// a line feed goes out as carriage return and line feed; every other control
+// byte shows as its code page 437 glyph, so no byte of a document can reach
+// the terminal as a control sequence. Bytes above 0x7F pass as UTF-8 when
+// they form a well-formed sequence (and UTF-8 is on), else they show as
+// their code page 437 glyphs.
+#ifndef DOTMENU_CONSOLE_RENDER_H_
+#define DOTMENU_CONSOLE_RENDER_H_
+
+#include <cstddef>
+#include <string>
+
+namespace dotmenu {
+
+/// What `decode_utf8` found at the start of a buffer.
+enum class Utf8Status { kWellFormed, kIncomplete, kIllFormed };
+
+/// One step of `decode_utf8`.
+struct Utf8Decode {
+  Utf8Status status;
+  std::size_t length;  ///< bytes of the sequence (well-formed), of the prefix (incomplete) or of the broken part (ill-formed), at least 1
+  char32_t cp;         ///< kWellFormed: the code point
+};
+
+/// Reads the sequence at bytes[0..n), n >= 1: well-formed (shortest form, no surrogate, at most U+10FFFF), an incomplete proper prefix of one, or ill-formed before the byte that breaks it.
+Utf8Decode decode_utf8(const unsigned char* bytes, std::size_t n);
+
+/// Turns the bytes the program writes into what a UTF-8 terminal must receive.
+class Renderer {
+ public:
+  /// Chooses whether well-formed UTF-8 passes as it stands (true, the start value) or every byte above 0x7F shows as its code page 437 glyph (false).
+  void set_utf8(bool utf8) { utf8_ = utf8; }
+  /// Appends to `out` what byte `b` shows as; may hold back the first bytes of a UTF-8 sequence until it is complete.
+  void feed(unsigned char b, std::string& out) {
+    if (held_n_ == 0 && b >= 0x20 && b < 0x7F) {
+      out.push_back(static_cast<char>(b));
+      return;
+    }
+    feed_slow(b, out);
+  }
+  /// Appends any bytes still held back, each as its code page 437 glyph.
+  void flush(std::string& out);
+
+ private:
+  /// Everything but printable ASCII with nothing held back.
+  void feed_slow(unsigned char b, std::string& out);
+  /// Appends the held sequence as it stands (well-formed) or as glyphs up to the byte that broke it, which is fed again.
+  void put_held(const Utf8Decode& d, std::string& out);
+  /// Appends a byte that is not part of a UTF-8 sequence.
+  static void put_single(unsigned char b, std::string& out);
+
+  bool utf8_ = true;           // well-formed UTF-8 passes as it stands
+  unsigned char held_[4] = {}; // the start of a UTF-8 sequence not yet complete
+  std::size_t held_n_ = 0;     // how many bytes of `held_` are in use
+};
+
+/// True when the bytes before the first 0x1A (or all n when there is none) are well-formed UTF-8 and hold at least one byte above 0x7F.
+bool is_utf8_document(const unsigned char* bytes, std::size_t n);
+
+/// The code page 437 byte (0x80 to 0xFF) that shows code point `cp`, or 0 when no such byte shows it.
+unsigned char cp437_from_unicode(char32_t cp);
+
+/// Appends the UTF-8 form of the code page 437 glyph of byte `b` to `out`.
+void append_cp437_glyph(unsigned char b, std::string& out);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_CONSOLE_RENDER_H_

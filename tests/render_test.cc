@@ -1,0 +1,418 @@
+#include "console/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dotmenu {
+namespace {
+
+// What the PC shows for 0x00 to 0x1F (0x00 is a blank).
+const char* const kLowGlyphs[32] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+
+// What the PC shows for 0x80 to 0xFF; the last one is NO-BREAK SPACE.
+const char* const kHighGlyphs[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\xC2\xA0",
+};
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+std::string render(const std::string& bytes, bool utf8) {
+  Renderer renderer;
+  renderer.set_utf8(utf8);
+  std::string out;
+  for (char c : bytes) renderer.feed(static_cast<unsigned char>(c), out);
+  renderer.flush(out);
+  return out;
+}
+
+std::string glyph(unsigned char b) {
+  std::string out;
+  append_cp437_glyph(b, out);
+  return out;
+}
+
+std::string from_byte(int b) { return std::string(1, static_cast<char>(b)); }
+
+// The bytes in a buffer of exactly their size, so that a read past the end
+// is a fault that a sanitizer build reports.
+std::vector<unsigned char> exact(const std::string& s) { return {s.begin(), s.end()}; }
+
+struct Case {
+  std::string bytes;
+  std::string want;
+  const char* why;
+};
+
+TEST(Render, GlyphTableCoversEveryByte) {
+  for (int b = 0; b < 0x20; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(glyph(b), kLowGlyphs[b]);
+  }
+  for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(glyph(b), from_byte(b)) << b;
+  EXPECT_EQ(glyph(0x7F), "⌂");
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(glyph(b), kHighGlyphs[b - 0x80]);
+  }
+}
+
+TEST(Render, ControlBytesInBothModes) {
+  const Case cases[] = {
+      {"\n", "\r\n", "a line feed goes out as CR LF"},
+      {"\r\n", "\r\r\n", "a carriage return passes, the line feed still gains one"},
+      {"\r", "\r", "carriage return passes"},
+      {"\b", "\b", "backspace passes"},
+      {"\a", "\a", "bell passes"},
+      {"\t", "\t", "tab passes"},
+      {std::string(1, '\0'), " ", "NUL is a blank"},
+      {"\x01", "☺", "the first glyph byte"},
+      {"\x0B", "♂", "vertical tab is a glyph"},
+      {"\x0C", "♀", "form feed is a glyph"},
+      {"\x0E", "♫", "shift out is a glyph"},
+      {"\x1A", "→", "the end marker byte is a glyph"},
+      {"\x1B", "←", "ESC is a glyph"},
+      {"\x1F", "▼", "the last control byte"},
+      {" ", " ", "the first printable byte"},
+      {"~", "~", "the last printable byte"},
+      {"\x7F", "⌂", "DEL is a glyph"},
+      {"\x1B[2J", "←[2J", "a clear-screen sequence in a text is only shown"},
+      {"\x1B]2;pwned\a", "←]2;pwned\a", "a title-setting string is only shown"},
+  };
+  for (bool utf8 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
+      EXPECT_EQ(render(c.bytes, utf8), c.want);
+    }
+  }
+  for (int b = 0; b < 0x20; ++b) {
+    if (b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D) continue;
+    EXPECT_EQ(render(from_byte(b), true), b == 0 ? " " : kLowGlyphs[b]) << b;
+  }
+  for (int b = 0x20; b < 0x7F; ++b) {
+    EXPECT_EQ(render(from_byte(b), true), from_byte(b)) << b;
+    EXPECT_EQ(render(from_byte(b), false), from_byte(b)) << b;
+  }
+}
+
+TEST(Render, CodePage437ModeShowsEveryHighByteAsItsGlyph) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(render(from_byte(b), false), kHighGlyphs[b - 0x80]);
+  }
+  EXPECT_EQ(render("caf\xC3\xA9", false), "caf├⌐") << "UTF-8 is not decoded";
+  EXPECT_EQ(render("\xC2\x9B", false), "┬¢") << "nor is a C1 control";
+}
+
+TEST(Render, Utf8ModePassesWellFormedSequences) {
+  const Case cases[] = {
+      {"caf\xC3\xA9", "café", "two bytes"},
+      {"\xE2\x82\xAC", "€", "three bytes"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "four bytes"},
+      {"\xC2\xA0", "\xC2\xA0", "U+00A0, just above the C1 controls"},
+      {"\xDF\xBF", "\xDF\xBF", "U+07FF, the last two-byte form"},
+      {"\xE0\xA0\x80", "\xE0\xA0\x80", "U+0800, the shortest three-byte form"},
+      {"\xED\x9F\xBF", "\xED\x9F\xBF", "U+D7FF, just below the surrogates"},
+      {"\xEE\x80\x80", "\xEE\x80\x80", "U+E000, just above the surrogates"},
+      {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80", "U+10000, the shortest four-byte form"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "U+10FFFF, the last code point"},
+      {"\xC2\x80", kReplacement, "U+0080, the first C1 control"},
+      {"\xC2\x9B", kReplacement, "U+009B is CSI to a terminal"},
+      {"\xC2\x9F", kReplacement, "U+009F, the last C1 control"},
+      {"\xC2\x9B" "2J", std::string(kReplacement) + "2J", "a C1 CSI cannot clear the screen"},
+      {"\xC3\xA9\xC3\xA9", "éé", "two sequences in a row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(render(c.bytes, true), c.want);
+  }
+}
+
+TEST(Render, Utf8ModeShowsBytesOfIllFormedSequencesAsGlyphs) {
+  const Case cases[] = {
+      {"\x82", "é", "a lone continuation byte"},
+      {"\x82\n", "é\r\n", "a lone byte then a line feed"},
+      {"\x9B", "¢", "a lone 0x9B never goes out raw"},
+      {"\xFF", "\xC2\xA0", "0xFF can never be UTF-8"},
+      {"\xC3" "A", "├A", "cut short by ASCII"},
+      {"\xE2\x86x", "Γåx", "a three-byte form cut short after two"},
+      {"\xF0\x9F\x98" "A", "≡ƒÿA", "a four-byte form cut short after three"},
+      {"\xE2\x86\n", "Γå\r\n", "cut short by a line feed"},
+      {"\xC3\x1B", "├←", "cut short by ESC, which is still a glyph"},
+      {"\xC3\xC3\xA9", "├é", "cut short by a new lead byte, which starts afresh"},
+      {"\xE2\x86\xE2\x86\x90", "Γå←", "a new three-byte sequence after a cut-short one"},
+      {"\xC0\x80", "└Ç", "overlong NUL"},
+      {"\xC1\xBF", "┴┐", "overlong two-byte form"},
+      {"\xE0\x80\x80", "αÇÇ", "overlong three-byte NUL"},
+      {"\xE0\x9F\xBF", "αƒ┐", "overlong U+07FF in three bytes"},
+      {"\xF0\x80\x80\x80", "≡ÇÇÇ", "overlong four-byte NUL"},
+      {"\xF0\x8F\xBF\xBF", "≡Å┐┐", "overlong U+FFFF in four bytes"},
+      {"\xED\xA0\x80", "φáÇ", "the first surrogate"},
+      {"\xED\xBF\xBF", "φ┐┐", "the last surrogate"},
+      {"\xF4\x90\x80\x80", "⌠ÉÇÇ", "U+110000, past the last code point"},
+      {"\xF5\x80\x80\x80", "⌡ÇÇÇ", "a lead byte that can never be valid"},
+      {"\xE2\x86", "Γå", "held back at the end, flushed as glyphs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(render(c.bytes, true), c.want);
+  }
+}
+
+TEST(Render, UnfinishedSequenceWaitsForFlush) {
+  Renderer renderer;
+  std::string out;
+  renderer.feed(0xE2, out);
+  renderer.feed(0x86, out);
+  EXPECT_EQ(out, "") << "held back: the sequence may still complete";
+  renderer.flush(out);
+  EXPECT_EQ(out, "Γå");
+  renderer.flush(out);
+  EXPECT_EQ(out, "Γå") << "nothing is held twice";
+  renderer.feed('a', out);
+  EXPECT_EQ(out, "Γåa");
+}
+
+TEST(Render, StartsInUtf8AndSwitchingModeResolvesHeldBytes) {
+  Renderer renderer;
+  std::string out;
+  renderer.feed(0xC3, out);
+  renderer.feed(0xA9, out);
+  EXPECT_EQ(out, "é") << "UTF-8 is the start value";
+
+  out.clear();
+  renderer.feed(0xC3, out);
+  renderer.set_utf8(false);
+  renderer.feed(0xA9, out);
+  EXPECT_EQ(out, "├⌐") << "a sequence begun in UTF-8 cannot finish in code page 437";
+}
+
+TEST(Render, IsUtf8Document) {
+  struct DocCase {
+    std::string bytes;
+    bool want;
+    const char* why;
+  };
+  const DocCase cases[] = {
+      {"", false, "empty"},
+      {"plain text\n", false, "ASCII only holds no byte above 0x7F"},
+      {"caf\xC3\xA9\n", true, "well-formed with a high byte"},
+      {"\xF0\x9F\x98\x80", true, "a four-byte form"},
+      {"\xC2\x80", true, "U+0080 is well-formed, though it is shown as U+FFFD"},
+      {"caf\x82", false, "a lone continuation byte"},
+      {"caf\xC3", false, "cut short by the end of the bytes"},
+      {"caf\xC3\x1A\xA9", false, "cut short by the end marker"},
+      {"\xC0\x80", false, "overlong"},
+      {"\xED\xA0\x80", false, "surrogate"},
+      {"\xF4\x90\x80\x80", false, "above U+10FFFF"},
+      {"caf\xC3\xA9\x1A\x82\xFF", true, "bytes after the end marker are ignored"},
+      {"plain\x1A\xC3\xA9", false, "high bytes after the end marker do not count"},
+      {"\x1A\xC3\xA9", false, "the end marker first"},
+      {std::string("a\0\xC3\xA9", 4), true, "NUL is ASCII"},
+  };
+  for (const DocCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<unsigned char> bytes = exact(c.bytes);
+    EXPECT_EQ(is_utf8_document(bytes.data(), bytes.size()), c.want);
+  }
+}
+
+TEST(Render, DecodeUtf8) {
+  struct DecodeCase {
+    std::string bytes;
+    Utf8Status status;
+    std::size_t length;
+    char32_t cp;  // checked only when well-formed
+    const char* why;
+  };
+  const Utf8Status kOk = Utf8Status::kWellFormed;
+  const Utf8Status kMore = Utf8Status::kIncomplete;
+  const Utf8Status kBad = Utf8Status::kIllFormed;
+  const DecodeCase cases[] = {
+      {"A", kOk, 1, 'A', "ASCII"},
+      {"\x7F", kOk, 1, 0x7F, "the last one-byte form"},
+      {"\xC3\xA9x", kOk, 2, 0xE9, "stops at the end of the sequence"},
+      {"\xE2\x82\xAC", kOk, 3, 0x20AC, "three bytes"},
+      {"\xF4\x8F\xBF\xBF", kOk, 4, 0x10FFFF, "the last code point"},
+      {"\xC3", kMore, 1, 0, "a lead alone"},
+      {"\xE2\x82", kMore, 2, 0, "two of three"},
+      {"\xF0\x9F\x98", kMore, 3, 0, "three of four"},
+      {"\x80", kBad, 1, 0, "a continuation byte cannot start"},
+      {"\xC1", kBad, 1, 0, "C1 only makes overlong forms"},
+      {"\xF5", kBad, 1, 0, "F5 only makes forms above U+10FFFF"},
+      {"\xC3" "A", kBad, 1, 0, "broken at the second byte"},
+      {"\xE2\x82" "A", kBad, 2, 0, "broken at the third byte"},
+      {"\xF0\x9F\x98" "A", kBad, 3, 0, "broken at the fourth byte"},
+      {"\xE0\x9F", kBad, 1, 0, "overlong, known at the second byte"},
+      {"\xED\xA0", kBad, 1, 0, "surrogate, known at the second byte"},
+      {"\xF0\x8F", kBad, 1, 0, "overlong four-byte form"},
+      {"\xF4\x90", kBad, 1, 0, "above U+10FFFF, known at the second byte"},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<unsigned char> bytes = exact(c.bytes);
+    Utf8Decode d = decode_utf8(bytes.data(), bytes.size());
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_EQ(d.length, c.length);
+    if (c.status == kOk) {
+      EXPECT_EQ(static_cast<std::uint32_t>(d.cp), static_cast<std::uint32_t>(c.cp));
+    }
+  }
+}
+
+TEST(Render, Cp437FromUnicodeRoundTripsEveryHighByte) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    std::vector<unsigned char> g = exact(kHighGlyphs[b - 0x80]);
+    Utf8Decode d = decode_utf8(g.data(), g.size());
+    ASSERT_EQ(d.status, Utf8Status::kWellFormed);
+    EXPECT_EQ(cp437_from_unicode(d.cp), b);
+  }
+  struct Miss {
+    char32_t cp;
+    const char* why;
+  };
+  const Miss misses[] = {
+      {0x0000, "NUL"},
+      {'A', "ASCII has no byte above 0x7F"},
+      {0x263A, "the glyph of 0x01 is not a high byte"},
+      {0x2302, "the glyph of 0x7F is not a high byte"},
+      {0x0080, "a C1 control"},
+      {0x20AC, "the euro sign is not on code page 437"},
+      {0x03B2, "Greek beta is not the sharp s at 0xE1"},
+      {0xFFFD, "the replacement character"},
+      {0x10FFFF, "the last code point"},
+  };
+  for (const Miss& m : misses) {
+    SCOPED_TRACE(m.why);
+    EXPECT_EQ(cp437_from_unicode(m.cp), 0);
+  }
+}
+
+// True when a terminal could act on nothing in `s` but CR, LF, BS, BEL and
+// TAB: no other C0 control, no DEL, valid UTF-8 (checked here by bit
+// patterns, independently of the renderer), and no C1 code point.
+testing::AssertionResult safe_for_terminal(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      bool passing = c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D;
+      if ((c < 0x20 && !passing) || c == 0x7F) {
+        return testing::AssertionFailure() << "control byte " << int(c) << " at " << i;
+      }
+      if (c == 0x0A && (i == 0 || s[i - 1] != '\r')) {
+        return testing::AssertionFailure() << "bare line feed at " << i;
+      }
+      ++i;
+      continue;
+    }
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      return testing::AssertionFailure() << "bad lead byte " << int(c) << " at " << i;
+    }
+    char32_t cp = c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        return testing::AssertionFailure() << "bad continuation at " << i + k;
+      }
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < shortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return testing::AssertionFailure()
+             << "ill-formed code point " << std::uint32_t{cp} << " at " << i;
+    }
+    if (cp >= 0x80 && cp <= 0x9F) return testing::AssertionFailure() << "C1 control at " << i;
+    i += len;
+  }
+  return testing::AssertionSuccess();
+}
+
+// The UTF-8 form of `cp`, written out by hand so as not to lean on the unit.
+std::string utf8_of(char32_t cp) {
+  auto byte = [](char32_t v) { return static_cast<char>(v); };
+  if (cp < 0x80) return {byte(cp)};
+  if (cp < 0x800) return {byte(0xC0 | cp >> 6), byte(0x80 | (cp & 0x3F))};
+  if (cp < 0x10000) {
+    return {byte(0xE0 | cp >> 12), byte(0x80 | (cp >> 6 & 0x3F)), byte(0x80 | (cp & 0x3F))};
+  }
+  return {byte(0xF0 | cp >> 18), byte(0x80 | (cp >> 12 & 0x3F)), byte(0x80 | (cp >> 6 & 0x3F)),
+          byte(0x80 | (cp & 0x3F))};
+}
+
+// Random bytes with well-formed sequences mixed in, some of them cut short;
+// the code points cluster around the edges (C1 controls, the two- and
+// three-byte limits, the surrogates, the last plane and past it), so that every path of
+// the renderer is met.
+std::string random_bytes(std::mt19937& rng) {
+  const char32_t kEdges[] = {0x00, 0x80, 0x7F0, 0xD7F0, 0xFFF0, 0x10FFF0};
+  std::string s;
+  std::size_t n = rng() % 48;
+  while (s.size() < n) {
+    if (rng() % 2 == 0) {
+      s.push_back(static_cast<char>(rng() % 256));
+      continue;
+    }
+    char32_t cp = kEdges[rng() % 6] + rng() % 32;
+    std::string seq = utf8_of(cp);
+    if (rng() % 4 == 0) seq.resize(rng() % seq.size());
+    s += seq;
+  }
+  return s;
+}
+
+TEST(Render, OutputIsAlwaysSafeForTheTerminal) {
+  std::mt19937 rng(437);
+  for (int round = 0; round < 20000; ++round) {
+    std::string in = random_bytes(rng);
+    for (bool utf8 : {true, false}) {
+      SCOPED_TRACE(testing::PrintToString(in));
+      std::string out = render(in, utf8);
+      ASSERT_TRUE(safe_for_terminal(out)) << (utf8 ? "UTF-8" : "code page 437");
+      if (!utf8) {
+        ASSERT_EQ(out.find('\x1B'), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(Render, ShowableUtf8PassesUnchanged) {
+  // With no controls, no C1 and nothing cut short, UTF-8 mode changes
+  // nothing, however the sequences follow one another.
+  std::mt19937 rng(850);
+  for (int round = 0; round < 5000; ++round) {
+    std::string in = random_bytes(rng);
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+      std::vector<unsigned char> rest = exact(in.substr(i));
+      Utf8Decode d = decode_utf8(rest.data(), rest.size());
+      if (d.status != Utf8Status::kWellFormed) {
+        i += d.length;
+        continue;
+      }
+      bool showable = d.cp >= 0xA0 || (d.cp >= 0x20 && d.cp < 0x7F);
+      if (showable) out.append(in, i, d.length);
+      i += d.length;
+    }
+    SCOPED_TRACE(testing::PrintToString(out));
+    ASSERT_EQ(render(out, true), out);
+  }
+}
+
+}  // namespace
+}  // namespace dotmenu
