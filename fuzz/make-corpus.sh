@@ -1,0 +1,61 @@
+#!/bin/sh
+# Builds the seed corpus of the fuzz targets from the example documents and
+# the documents in fuzz/documents/ (the shapes the tests use: both line ends,
+# long blocks, control bytes, UTF-8, missing blocks, codes beginning with y
+# or z, documents cut short). Run it from anywhere; it rewrites
+# fuzz/corpus/browser and fuzz/corpus/console, which are kept in the repository.
+set -eu
+fuzz=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$fuzz")
+browser="$fuzz/corpus/browser"
+console="$fuzz/corpus/console"
+rm -rf "$browser" "$console"
+mkdir -p "$browser" "$console"
+
+# Key strings for the browser target: a name, then the flag byte ('c' starts
+# with the code display on, '-' does not) and the keys. printf %b reads them.
+keysets="
+walk|-abzz
+code|c?a??zz
+help|-\\\\x
+missing|-qxz
+pages|-xxxxxxz
+ctrl-z|-b\\032xz
+no-key-yet|-\\000a\\000z
+escape|-a\\033
+"
+
+for doc in "$root"/examples/*.txt "$fuzz"/documents/*.txt; do
+  name=$(basename "$doc" .txt)
+  cp "$doc" "$browser/$name-nokeys"
+  printf "%s\n" "$keysets" | while IFS='|' read -r kname keys; do
+    [ -n "$kname" ] || continue
+    { cat "$doc"; printf '\n--keys--\n'; printf '%b' "$keys"; } > "$browser/$name-$kname"
+  done
+  # The console target: the flag byte (1: UTF-8, 2: switch halfway), then the bytes.
+  for flag in 0 1 3; do
+    { printf "\\$flag"; head -c 2048 "$doc"; } > "$console/doc-$name-$flag"
+  done
+done
+
+# Key bytes as terminals send them, terminal replies, and sequences cut short.
+sequences="
+arrows|\\033[A\\033[B\\033[C\\033[D\\033OA\\033OB\\033OC\\033OD
+home-end|\\033[H\\033[F\\033OH\\033OF\\033[1~\\033[4~\\033[7~\\033[8~
+ctrl|\\033[1;5H\\033[1;5F\\033[1;5C\\033[1;5D\\033[7^\\033[8^\\033Oc\\033Od
+function|\\033OP\\033OQ\\033OR\\033OS\\033[11~\\033[15~\\033[17~\\033[21~\\033[[A\\033[[E
+edit|\\033[2~\\033[3~\\033[5~\\033[6~\\033[7\$\\033[3\$\\033[Z
+replies|\\033[12;40R\\033[?64;1;2c\\033]11;rgb:0000/0000/0000\\033\\\\\\033P1\$r0m\\033\\\\x
+osc-bel|\\033]0;title\\007a\\033]2;x
+typed|abc\\177\\015\\011\\000\\303\\251\\342\\206\\220\\360\\237\\230\\200z
+alt|\\033a\\033\\303\\251\\033\\033[A\\033
+cut-short|\\033[1;\\033O\\033[[\\033]\\033P
+broken-utf8|\\303\\303\\251\\355\\240\\200\\364\\220\\200\\200\\300\\257\\302\\233\\233
+"
+printf "%s\n" "$sequences" | while IFS='|' read -r sname bytes; do
+  [ -n "$sname" ] || continue
+  for flag in 0 1; do
+    { printf "\\$flag"; printf '%b' "$bytes"; } > "$console/keys-$sname-$flag"
+  done
+done
+echo "corpus: $(ls "$browser" | wc -l) browser seeds, $(ls "$console" | wc -l) console seeds"

@@ -1,0 +1,77 @@
+#include "fuzz/screen_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace dotmenu {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+bool is_allowed_control(unsigned char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the clear or cursor sequence at the start of `s`, or 0.
+std::size_t screen_sequence(std::string_view s) {
+  if (s.substr(0, 4) == "\x1b[0m" || s.substr(0, 4) == "\x1b[2J") return 4;
+  if (s.substr(0, 2) != "\x1b[") return 0;
+  std::size_t i = 2;
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    return i > from;
+  };
+  if (!digits() || i >= s.size() || s[i++] != ';') return 0;
+  if (!digits() || i >= s.size() || s[i++] != 'H') return 0;
+  return i;
+}
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view s, char32_t& cp) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t len = b(0) < 0x80 ? 1 : b(0) >= 0xC2 && b(0) <= 0xDF ? 2 : b(0) >= 0xE0 && b(0) <= 0xEF ? 3
+                                : b(0) >= 0xF0 && b(0) <= 0xF4 ? 4 : 0;
+  if (len == 0 || len > s.size()) return 0;
+  cp = len == 1 ? b(0) : b(0) & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+std::size_t find_raw_control(std::string_view out) {
+  std::size_t i = 0;
+  while (i < out.size()) {
+    std::string_view rest = out.substr(i);
+    if (static_cast<unsigned char>(rest[0]) == kEsc) {
+      std::size_t len = screen_sequence(rest);
+      if (len == 0) return i;
+      i += len;
+      continue;
+    }
+    char32_t cp = 0;
+    std::size_t len = utf8_sequence_length(rest, cp);
+    if (len == 0) return i;
+    if (cp < 0x20 && !is_allowed_control(static_cast<unsigned char>(cp))) return i;
+    if (cp >= 0x7F && cp <= 0x9F) return i;
+    i += len;
+  }
+  return kScreenSafe;
+}
+
+void report_fault(const char* what, std::string_view out, std::size_t at) {
+  std::fprintf(stderr, "FAULT: %s at byte %zu of %zu; bytes from there:", what, at, out.size());
+  for (std::size_t i = at; i < out.size() && i < at + 16; ++i) {
+    std::fprintf(stderr, " %02x", static_cast<unsigned char>(out[i]));
+  }
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+}  // namespace dotmenu

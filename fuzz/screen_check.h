@@ -1,0 +1,31 @@
+// What a terminal may receive from dotmenu: checked independently of the
+// renderer, so the fuzz targets can tell when a byte would reach the
+// terminal as a control.
+#ifndef DOTMENU_FUZZ_SCREEN_CHECK_H_
+#define DOTMENU_FUZZ_SCREEN_CHECK_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace dotmenu {
+
+/// Returned by `find_raw_control` when the output is safe.
+inline constexpr std::size_t kScreenSafe = static_cast<std::size_t>(-1);
+
+/// Returns the offset of the first thing in `out` a terminal could act on:
+/// bytes that are not well-formed UTF-8, a control other than CR, LF, BS, BEL
+/// and TAB, DEL, or U+0080 to U+009F; ESC only as "ESC [0m", "ESC [2J" or
+/// "ESC [ row ; column H". Returns `kScreenSafe` when there is none.
+std::size_t find_raw_control(std::string_view out);
+
+/// Returns the length of the well-formed UTF-8 sequence that starts `s` and
+/// sets `cp` to its code point; 0 when it is none (overlong, a surrogate,
+/// above U+10FFFF, a bad or missing continuation byte).
+std::size_t utf8_sequence_length(std::string_view s, char32_t& cp);
+
+/// Prints `what`, the offset and the bytes around it to standard error, then aborts.
+[[noreturn]] void report_fault(const char* what, std::string_view out, std::size_t at);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_FUZZ_SCREEN_CHECK_H_
