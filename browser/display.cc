@@ -1,7 +1,10 @@
 #include "browser/display.h"
 
+#include <cstring>
+
 #include "browser/document.h"
 #include "browser/prompt.h"
+#include "browser/scan.h"
 
 namespace dotmenu {
 
@@ -31,13 +34,26 @@ bool choice_ahead(const Browser& b) {
 // Moves `text_pos` on to the next line feed; returns true, with `text_pos`
 // on the end marker or on the choice line's line feed, when the block ends first.
 bool advance_line(Browser& b) {
-  for (;;) {
-    unsigned char next = b.document[b.text_pos + 1];
-    bool block_ends = next == kEndMarker || choice_opens_at(b, b.text_pos + 1);
-    ++b.text_pos;
-    if (block_ends) return true;
-    if (next == '\n') return false;
-  }
+  b.text_pos = next_line_feed_or_end(b.document, b.text_pos + 1);
+  return b.document[b.text_pos] == kEndMarker || choice_opens_at(b, b.text_pos);
+}
+
+// Moves `start` on to the next line feed after it; the page it starts holds
+// one, since `text_pos` stands on a later line feed or on the end marker.
+std::size_t next_line_start(const Browser& b, std::size_t start) {
+  const unsigned char* from = b.document.data() + start + 1;
+  const void* line_feed = std::memchr(from, '\n', b.document.size() - start - 1);
+  return static_cast<std::size_t>(static_cast<const unsigned char*>(line_feed) - b.document.data());
+}
+
+// Writes the bytes from `text_pos` up to the last one before the next line
+// feed or end marker; none of them is followed by a line feed, so none can
+// end the page. Leaves `text_pos` on the last byte not written.
+void put_run(Browser& b) {
+  const unsigned char* doc = b.document.data();
+  std::size_t stop = next_line_feed_or_end(b.document, b.text_pos + 1) - 1;
+  for (std::size_t p = b.text_pos; p < stop; ++p) b.console.put_char(doc[p]);
+  b.text_pos = stop;
 }
 
 // Writes one page from `text_pos`. Returns true when the page filled up and
@@ -48,6 +64,7 @@ bool show_page(Browser& b) {
   std::size_t page_start = b.text_pos;
   int line_count = 0;
   while (b.document[b.text_pos] != kEndMarker) {
+    put_run(b);
     bool page_ends = false;
     if (b.document[b.text_pos + 1] == '\n') {
       ++line_count;
@@ -75,8 +92,7 @@ void show_block(Browser& b) {
 bool page_forward(Browser& b, std::size_t start) {
   if (choice_ahead(b)) return false;
   for (int step = 0; step < kMaxAdvance; ++step) {
-    do ++start;
-    while (b.document[start] != '\n');
+    start = next_line_start(b, start);
     if (advance_line(b)) break;
   }
   b.text_pos = start;

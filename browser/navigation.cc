@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/document.h"
+#include "browser/scan.h"
 #include "browser/startup.h"
 
 namespace dotmenu {
@@ -21,12 +22,6 @@ constexpr std::size_t kUpReach = 5;
 constexpr unsigned char kChoiceLetter = 'y';
 constexpr unsigned char kUpLetter = 'z';
 
-// True when the three bytes from `p` are line feed, "." and `letter`.
-bool opens_dot_line(const Browser& b, std::size_t p, unsigned char letter) {
-  return b.document[p] == kConfigChars[kLineFeed] && b.document[p + 1] == kConfigChars[kMarker] &&
-         b.document[p + 2] == letter;
-}
-
 // True when the seven bytes from `p` match the search key and none of them
 // is the end marker, so a key that holds 0x1A never matches behind the end.
 bool header_at(const Browser& b, std::size_t p) {
@@ -39,11 +34,31 @@ bool header_at(const Browser& b, std::size_t p) {
 // Moves `text_pos` back by `reach`, but never before the first byte.
 void step_back(Browser& b, std::size_t reach) { b.text_pos -= std::min(b.text_pos, reach); }
 
+// What `dot_line_after` returns when an end marker comes first.
+constexpr std::size_t kNoDotLine = static_cast<std::size_t>(-1);
+
+// The line feed of the first dot line with `letter` after its "." that lies
+// after `text_pos`, with no end marker from `text_pos` up to it.
+std::size_t dot_line_after(const Browser& b, unsigned char letter) {
+  if (b.document[b.text_pos] == kEndMarker) return kNoDotLine;
+  for (std::size_t p = b.text_pos + 1;; ++p) {
+    p = next_dot_line_or_end(b.document, p);
+    if (b.document[p] == kEndMarker) return kNoDotLine;
+    if (b.document[p + 2] == letter) return p;
+  }
+}
+
 }  // namespace
+
+// Every match of the three scans opens with a line feed and "." (bytes 0 and
+// 1 of every search key are those two), so each scan leaps from one such
+// place to the next, and stops where the byte-by-byte scan would: at the
+// first end marker, or at the first of those places that matches whole.
 
 void find_block(Browser& b) {
   b.code_missing = 0;
   for (std::size_t p = 0;; ++p) {
+    p = next_dot_line_or_end(b.document, p);
     if (b.document[p] == kEndMarker) {
       b.code_missing = 1;
       return;
@@ -56,25 +71,17 @@ void find_block(Browser& b) {
 }
 
 void find_choice_line(Browser& b) {
-  for (std::size_t p = b.text_pos;; ++p) {
-    if (b.document[p] == kEndMarker) fatal(b, "cant find .y code", "");
-    if (opens_dot_line(b, p + 1, kChoiceLetter)) {
-      b.text_pos = p + 1;
-      return;
-    }
-  }
+  std::size_t line = dot_line_after(b, kChoiceLetter);
+  if (line == kNoDotLine) fatal(b, "cant find .y code", "");
+  b.text_pos = line;
 }
 
 void find_up_line(Browser& b) {
-  for (std::size_t p = b.text_pos;; ++p) {
-    if (b.document[p] == kEndMarker) fatal(b, "cant find code", "\n.zzz");
-    if (opens_dot_line(b, p + 1, kUpLetter)) {
-      // The top marker counts only on the first up line the scan meets.
-      if (b.document[p + 4] == kUpLetter && b.document[p + 5] == kUpLetter) b.console.exit_program(0);
-      b.text_pos = p + 1;
-      return;
-    }
-  }
+  std::size_t line = dot_line_after(b, kUpLetter);
+  if (line == kNoDotLine) fatal(b, "cant find code", "\n.zzz");
+  // The top marker counts only on the first up line the scan meets.
+  if (b.document[line + 3] == kUpLetter && b.document[line + 4] == kUpLetter) b.console.exit_program(0);
+  b.text_pos = line;
 }
 
 void take_code(Browser& b) {
