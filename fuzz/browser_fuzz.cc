@@ -17,7 +17,8 @@
 #include "browser/document.h"
 #include "browser/startup.h"
 #include "console/render.h"
-#include "fuzz/screen_check.h"
+#include "fuzz/fault.h"
+#include "support/screen_check.h"
 #include "support/recording_console.h"
 
 namespace dotmenu {

@@ -21,7 +21,8 @@
 #include "console/keys.h"
 #include "console/render.h"
 #include "console/terminal.h"
-#include "fuzz/screen_check.h"
+#include "fuzz/fault.h"
+#include "support/screen_check.h"
 
 namespace dotmenu {
 namespace {

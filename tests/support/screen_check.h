@@ -1,8 +1,8 @@
-// What a terminal may receive from dotmenu: checked independently of the
-// renderer, so the fuzz targets can tell when a byte would reach the
-// terminal as a control.
-#ifndef DOTMENU_FUZZ_SCREEN_CHECK_H_
-#define DOTMENU_FUZZ_SCREEN_CHECK_H_
+// What a terminal may receive from dotmenu, checked independently of the
+// renderer, so that tests and fuzz targets can tell when a byte would reach
+// the terminal as a control.
+#ifndef DOTMENU_TESTS_SUPPORT_SCREEN_CHECK_H_
+#define DOTMENU_TESTS_SUPPORT_SCREEN_CHECK_H_
 
 #include <cstddef>
 #include <string_view>
@@ -23,9 +23,6 @@ std::size_t find_raw_control(std::string_view out);
 /// above U+10FFFF, a bad or missing continuation byte).
 std::size_t utf8_sequence_length(std::string_view s, char32_t& cp);
 
-/// Prints `what`, the offset and the bytes around it to standard error, then aborts.
-[[noreturn]] void report_fault(const char* what, std::string_view out, std::size_t at);
-
 }  // namespace dotmenu
 
-#endif  // DOTMENU_FUZZ_SCREEN_CHECK_H_
+#endif  // DOTMENU_TESTS_SUPPORT_SCREEN_CHECK_H_

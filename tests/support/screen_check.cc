@@ -1,7 +1,4 @@
-#include "fuzz/screen_check.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "support/screen_check.h"
 
 namespace dotmenu {
 
@@ -63,15 +60,6 @@ std::size_t find_raw_control(std::string_view out) {
     i += len;
   }
   return kScreenSafe;
-}
-
-void report_fault(const char* what, std::string_view out, std::size_t at) {
-  std::fprintf(stderr, "FAULT: %s at byte %zu of %zu; bytes from there:", what, at, out.size());
-  for (std::size_t i = at; i < out.size() && i < at + 16; ++i) {
-    std::fprintf(stderr, " %02x", static_cast<unsigned char>(out[i]));
-  }
-  std::fprintf(stderr, "\n");
-  std::abort();
 }
 
 }  // namespace dotmenu
