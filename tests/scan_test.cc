@@ -1,0 +1,343 @@
+// The scans of the document look at many bytes at a time; these tests hold
+// them to the plain byte-by-byte loops that define them, on many random
+// documents, with end markers inside them and from every start position.
+#include "browser/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "browser/display.h"
+#include "browser/document.h"
+#include "browser/navigation.h"
+#include "browser/prompt.h"
+#include "browser/startup.h"
+#include "support/recording_console.h"
+#include "support/run_browser.h"
+
+namespace dotmenu {
+namespace {
+
+// ---- The plain loops, one byte at a time, as the scans are defined ----
+
+namespace plain {
+
+bool dot_line_at(const Browser& b, std::size_t p, unsigned char letter) {
+  return b.document[p] == '\n' && b.document[p + 1] == '.' && b.document[p + 2] == letter;
+}
+
+void find_block(Browser& b) {
+  b.code_missing = 0;
+  for (std::size_t p = 0;; ++p) {
+    if (b.document[p] == kEndMarker) {
+      b.code_missing = 1;
+      return;
+    }
+    bool match = true;
+    for (std::size_t i = 0; i < 7 && match; ++i) {
+      match = b.document[p + i] == b.search_key[i] && b.document[p + i] != kEndMarker;
+    }
+    if (match) {
+      b.text_pos = p;
+      return;
+    }
+  }
+}
+
+void find_choice_line(Browser& b) {
+  for (std::size_t p = b.text_pos;; ++p) {
+    if (b.document[p] == kEndMarker) fatal(b, "cant find .y code", "");
+    if (dot_line_at(b, p + 1, 'y')) {
+      b.text_pos = p + 1;
+      return;
+    }
+  }
+}
+
+void find_up_line(Browser& b) {
+  for (std::size_t p = b.text_pos;; ++p) {
+    if (b.document[p] == kEndMarker) fatal(b, "cant find code", "\n.zzz");
+    if (dot_line_at(b, p + 1, 'z')) {
+      if (b.document[p + 4] == 'z' && b.document[p + 5] == 'z') b.console.exit_program(0);
+      b.text_pos = p + 1;
+      return;
+    }
+  }
+}
+
+void take_code(Browser& b) {
+  for (std::size_t i = 2; i < 8; ++i) b.search_key[i] = b.document[b.text_pos + i];
+}
+
+void step_down(Browser& b, unsigned char letter) {
+  b.text_pos = b.text_pos < 7 ? 0 : b.text_pos - 7;
+  plain::find_choice_line(b);
+  plain::take_code(b);
+  b.search_key[6] = letter;
+  b.search_key[2] = 'a';
+}
+
+void step_up(Browser& b) {
+  b.text_pos = b.text_pos < 5 ? 0 : b.text_pos - 5;
+  plain::find_up_line(b);
+  b.text_pos += 1;
+  plain::take_code(b);
+}
+
+bool choice_opens_at(const Browser& b, std::size_t p) { return dot_line_at(b, p, 'y'); }
+
+bool page_forward(Browser& b, std::size_t start);
+
+void show_block(Browser& b) {
+  if (b.document[b.text_pos] == kEndMarker) return;
+  b.console.clear_screen();
+  b.console.set_cursor(1, 1);
+  std::size_t page_start = b.text_pos;
+  int line_count = 0;
+  while (b.document[b.text_pos] != kEndMarker) {
+    bool page_ends = false;
+    if (b.document[b.text_pos + 1] == '\n') {
+      ++line_count;
+      if (line_count > 23) {
+        if (plain::page_forward(b, page_start)) return;
+        page_ends = true;
+      }
+      if (b.document[b.text_pos + 2] == '.' && b.document[b.text_pos + 3] == 'y') page_ends = true;
+    }
+    b.console.put_char(b.document[b.text_pos]);
+    ++b.text_pos;
+    if (page_ends) return;
+  }
+}
+
+bool page_forward(Browser& b, std::size_t start) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (b.document[b.text_pos + k] == kEndMarker) break;
+    if (choice_opens_at(b, b.text_pos + k)) return false;
+  }
+  for (int step = 0; step < 23; ++step) {
+    do ++start;
+    while (b.document[start] != '\n');
+    bool block_ends = false;
+    for (;;) {
+      unsigned char next = b.document[b.text_pos + 1];
+      block_ends = next == kEndMarker || choice_opens_at(b, b.text_pos + 1);
+      ++b.text_pos;
+      if (block_ends || next == '\n') break;
+    }
+    if (block_ends) break;
+  }
+  b.text_pos = start;
+  b.console.put_string("\n");
+  b.console.put_string(" type return to continue ");
+  wait_key(b);
+  plain::show_block(b);
+  return true;
+}
+
+std::size_t next_dot_line_or_end(const std::vector<unsigned char>& d, std::size_t p) {
+  while (d[p] != kEndMarker && !(d[p] == '\n' && d[p + 1] == '.')) ++p;
+  return p;
+}
+
+std::size_t next_line_feed_or_end(const std::vector<unsigned char>& d, std::size_t p) {
+  while (d[p] != '\n' && d[p] != kEndMarker) ++p;
+  return p;
+}
+
+}  // namespace plain
+
+// ---- Random documents ----
+
+// Bytes weighted towards the ones the scans look for, so that dot lines,
+// choice lines, up lines, top markers and end markers all occur often.
+class RandomDocuments {
+ public:
+  explicit RandomDocuments(unsigned seed) : rng_(seed) {}
+
+  // A document of up to `max_length` bytes; about one in three holds end
+  // markers inside it, and a few are long enough for every vector loop.
+  std::string next(std::size_t max_length) {
+    std::size_t length = pick(max_length + 1);
+    bool inner_ends = pick(3) == 0;
+    std::string doc;
+    while (doc.size() < length) {
+      unsigned roll = pick(100);
+      if (roll < 12) {
+        doc += pick(2) == 0 ? "\n." : "\r\n.";
+      } else if (roll < 24) {
+        doc += '\n';
+      } else if (roll < 30) {
+        doc += "yz"[pick(2)];
+      } else if (roll < 34) {
+        doc += "zz";
+      } else if (roll < 36 && inner_ends) {
+        doc += static_cast<char>(kEndMarker);
+      } else {
+        doc += "abyz.\r x"[pick(8)];
+      }
+    }
+    doc.resize(length);
+    return doc;
+  }
+
+  // Five code bytes: mostly ones that follow a "\n." in `doc`, so that
+  // searches find something; else random ones, end markers among them.
+  std::string code_for(const std::string& doc) {
+    std::size_t at = doc.find("\n.", pick(doc.size() + 1));
+    if (at != std::string::npos && pick(4) != 0) return (doc + std::string(7, '\x1a')).substr(at + 2, 5);
+    std::string code;
+    for (int i = 0; i < 5; ++i) code += "abyz\x1a"[pick(5)];
+    return code;
+  }
+
+  unsigned pick(std::size_t n) { return static_cast<unsigned>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_)); }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// What a run of one scan left behind, to compare the fast and plain runs.
+struct Outcome {
+  std::size_t text_pos;
+  std::string search_key;
+  int code_missing;
+  int status;
+  std::string output;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << "text_pos " << o.text_pos << " code_missing " << o.code_missing << " status " << o.status
+            << " output size " << o.output.size();
+}
+
+// Runs `scan` on a fresh browser over `doc`, with `code` in the search key,
+// `text_pos` at `start` and `keys` for any key wait.
+Outcome run_scan(const std::string& doc, const std::string& code, std::size_t start, const std::string& keys,
+                 const std::function<void(Browser&)>& scan) {
+  RecordingConsole console(keys);
+  Browser b(console);
+  b.document = make_document(doc);
+  reset_search_key(b);
+  std::copy(code.begin(), code.end(), b.search_key.begin() + 2);
+  b.text_pos = start;
+  int status = status_of([&] { scan(b); });
+  return {b.text_pos, std::string(b.search_key.begin(), b.search_key.end()), b.code_missing, status, console.output};
+}
+
+std::vector<ScanWidth> widths_here() {
+  std::vector<ScanWidth> widths;
+  for (ScanWidth w : {ScanWidth::kByte, ScanWidth::kSse2, ScanWidth::kAvx2}) {
+    if (scan_runs_here(w)) widths.push_back(w);
+  }
+  return widths;
+}
+
+TEST(Scan, WidestSearchRunsHere) {
+  EXPECT_TRUE(scan_runs_here(widest_scan()));
+  EXPECT_TRUE(scan_runs_here(ScanWidth::kByte));
+  if (!scan_runs_here(ScanWidth::kAvx2)) {
+    GTEST_SKIP() << "this processor has no AVX2: the 32-byte searches are not compared here";
+  }
+}
+
+TEST(Scan, SearchesMatchPlainLoopsFromEveryPosition) {
+  RandomDocuments random(1);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text = random.next(n < 2500 ? 300 : 2000);
+    std::vector<unsigned char> doc = make_document(text);
+    for (ScanWidth width : widths_here()) {
+      for (std::size_t from = 0; from + 1 < doc.size(); ++from) {
+        SCOPED_TRACE("document " + std::to_string(n) + ", width " + std::to_string(static_cast<int>(width)) +
+                     ", from " + std::to_string(from));
+        ASSERT_EQ(next_dot_line_or_end(doc, from, width), plain::next_dot_line_or_end(doc, from));
+        ASSERT_EQ(next_line_feed_or_end(doc, from, width), plain::next_line_feed_or_end(doc, from));
+      }
+    }
+  }
+}
+
+TEST(Scan, SearchesFindEachPlaceAtEveryOffsetOfALongRun) {
+  // One sought place in a long run of ordinary bytes, at every offset and
+  // in front of every length of tail, so that each vector loop and each
+  // hand-over to a narrower loop sees it.
+  struct Case {
+    std::string place;
+    bool dot_line;  // found by the dot-line search; else by the line-feed search
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\n.", true, "a dot line"},
+      {"\x1a", true, "an end marker inside the document, for the dot-line search"},
+      {"\n", false, "a line feed"},
+      {"\x1a", false, "an end marker inside the document, for the line-feed search"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (std::size_t at = 0; at < 300; ++at) {
+      std::string text = std::string(at, 'x') + c.place + std::string(at % 70, 'x');
+      std::vector<unsigned char> doc = make_document(text);
+      for (ScanWidth width : widths_here()) {
+        std::size_t got = c.dot_line ? next_dot_line_or_end(doc, 0, width) : next_line_feed_or_end(doc, 0, width);
+        ASSERT_EQ(got, at) << "width " << static_cast<int>(width);
+      }
+    }
+  }
+}
+
+TEST(Scan, BrowserScansMatchPlainLoopsOnRandomDocuments) {
+  struct FastAndPlain {
+    const char* name;
+    std::function<void(Browser&)> fast;
+    std::function<void(Browser&)> reference;
+  };
+  const FastAndPlain scans[] = {
+      {"find_block", find_block, plain::find_block},
+      {"find_choice_line", find_choice_line, plain::find_choice_line},
+      {"find_up_line", find_up_line, plain::find_up_line},
+      {"step_down", [](Browser& b) { step_down(b, 'k'); }, [](Browser& b) { plain::step_down(b, 'k'); }},
+      {"step_up", step_up, plain::step_up},
+      {"show_block", show_block, plain::show_block},
+  };
+  RandomDocuments random(2);
+  for (int n = 0; n < 4000; ++n) {
+    std::string doc = random.next(n < 3500 ? 200 : 3000);
+    std::string code = random.code_for(doc);
+    std::size_t first_end = std::min(doc.size(), doc.find('\x1a'));
+    // Any position up to the first end marker, where the steps and the display may stand.
+    std::size_t start = random.pick(first_end + 1);
+    // Keys for the continue prompts; they run out, which ends the program as Escape does.
+    std::string keys(random.pick(4), 'x');
+    for (const FastAndPlain& s : scans) {
+      SCOPED_TRACE(std::string(s.name) + " on document " + std::to_string(n) + " from " + std::to_string(start));
+      Outcome fast = run_scan(doc, code, start, keys, s.fast);
+      Outcome reference = run_scan(doc, code, start, keys, s.reference);
+      ASSERT_EQ(fast, reference);
+    }
+  }
+}
+
+TEST(Scan, FindBlockMatchesPlainLoopNearTheEnd) {
+  // Headers cut short by the end marker, or holding it, at every length: a
+  // match must lie wholly before the first end marker.
+  const std::string codes[] = {"abcde", "abc\x1a\x1a", "\x1a\x1a\x1a\x1a\x1a", "abcd\x1a"};
+  for (const std::string& code : codes) {
+    std::string header = "\n.abcde";
+    for (std::size_t cut = 0; cut <= header.size(); ++cut) {
+      for (std::size_t lead = 0; lead < 70; lead += 13) {
+        std::string doc = std::string(lead, 'q') + header.substr(0, cut);
+        SCOPED_TRACE("cut " + std::to_string(cut) + ", lead " + std::to_string(lead) + ", code " + code);
+        ASSERT_EQ(run_scan(doc, code, 0, "", find_block), run_scan(doc, code, 0, "", plain::find_block));
+        std::string inner = doc + "\x1a\n.abcde";
+        ASSERT_EQ(run_scan(inner, code, 0, "", find_block), run_scan(inner, code, 0, "", plain::find_block));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dotmenu
