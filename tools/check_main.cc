@@ -1,0 +1,145 @@
+// dotmenu-check: reports what in a document makes the browser do other than
+// its author meant, and draws the tree the browser reaches. main() only
+// reads the command line and the files and writes the reports.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "browser/document.h"
+#include "tools/checker.h"
+#include "tools/tree_view.h"
+
+namespace {
+
+using dotmenu::CheckResult;
+
+constexpr char kUsageLine[] = "usage: dotmenu-check [--pages] [--tree | --dot] FILE...\n";
+constexpr char kUsageMore[] =
+    "Report what in each dotmenu document FILE makes dotmenu do other than\n"
+    "its author meant, as FILE:LINE: error:, warning: and note: lines on\n"
+    "standard error.\n"
+    "\n"
+    "  --pages  also note every block whose text fills more than one page\n"
+    "  --tree   write the tree of blocks that keys reach, as an outline\n"
+    "  --dot    write that tree as a Graphviz digraph\n"
+    "\n"
+    "Exit status: 0 when no file has an error, 1 when one has, 2 when a file\n"
+    "cannot be read or the command line is wrong.\n";
+
+constexpr char kVersion[] = "dotmenu-check version 1.1\n";
+constexpr char kProgram[] = "dotmenu-check";
+
+// The exit statuses, from the least to the worst.
+constexpr int kClean = 0;
+constexpr int kFaulty = 1;
+constexpr int kUnreadable = 2;
+
+enum class View { kNone, kTree, kDot };
+
+struct CommandLine {
+  dotmenu::CheckOptions options;
+  View view = View::kNone;
+  bool info = false;  // --help or --version was answered
+  std::vector<std::string> files;
+  std::string error;  // what is wrong with the command line, empty when nothing
+};
+
+struct Flag {
+  const char* word;
+  void (*apply)(CommandLine&);
+};
+
+void set_view(CommandLine& c, View v) {
+  if (c.view != View::kNone && c.view != v) c.error = "--tree and --dot cannot be used together";
+  c.view = v;
+}
+
+constexpr Flag kFlags[] = {
+    {"--pages", [](CommandLine& c) { c.options.pages = true; }},
+    {"--tree", [](CommandLine& c) { set_view(c, View::kTree); }},
+    {"--dot", [](CommandLine& c) { set_view(c, View::kDot); }},
+    {"--help", [](CommandLine& c) { c.info = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsageMore, stdout) >= 0; }},
+    {"--version", [](CommandLine& c) { c.info = std::fputs(kVersion, stdout) >= 0; }},
+};
+
+// Takes one word of the command line; after "--" every word is a file.
+void take_word(CommandLine& c, const std::string& word, bool& files_only) {
+  if (files_only || word.empty() || word[0] != '-' || word == "-") {
+    c.files.push_back(word);
+    return;
+  }
+  if (word == "--") {
+    files_only = true;
+    return;
+  }
+  for (const Flag& f : kFlags) {
+    if (word == f.word) return f.apply(c);
+  }
+  c.error = "unknown option " + word;
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine c;
+  bool files_only = false;
+  for (int i = 1; i < argc && c.error.empty() && !c.info; ++i) take_word(c, argv[i], files_only);
+  if (c.error.empty() && !c.info && c.files.empty()) c.error = "no file to check";
+  return c;
+}
+
+// The browser's one-line reason for a file it cannot load, or "" when it can.
+std::string load_failure(dotmenu::LoadError e, const std::string& name) {
+  switch (e) {
+    case dotmenu::LoadError::kCannotOpen:
+      return "cannot open " + name;
+    case dotmenu::LoadError::kCannotRead:
+      return "cannot read " + name;
+    case dotmenu::LoadError::kNone:
+    case dotmenu::LoadError::kTooBig:
+      break;
+  }
+  return "";
+}
+
+// Writes the reports on `result` for `name` and returns the file's status.
+int report(const std::string& name, const CheckResult& result, const CommandLine& c) {
+  int status = kClean;
+  for (const dotmenu::Diagnostic& d : result.diagnostics) {
+    std::fprintf(stderr, "%s\n", dotmenu::format_diagnostic(name, d).c_str());
+    if (dotmenu::severity_of(d.fault) == dotmenu::Severity::kError) status = kFaulty;
+  }
+  if (c.view == View::kTree) {
+    if (c.files.size() > 1) std::printf("%s:\n", name.c_str());
+    std::fputs(dotmenu::tree_text(result.outline).c_str(), stdout);
+  } else if (c.view == View::kDot) {
+    std::fputs(dotmenu::dot_text(result.outline, name).c_str(), stdout);
+  }
+  return status;
+}
+
+int check_file(const std::string& name, const CommandLine& c) {
+  std::vector<unsigned char> document;
+  dotmenu::LoadError e = dotmenu::read_document(name, document);
+  if (e == dotmenu::LoadError::kTooBig) return report(name, dotmenu::too_big_result(), c);
+  std::string failure = load_failure(e, name);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s: error: %s\n", kProgram, failure.c_str());
+    return kUnreadable;
+  }
+  return report(name, dotmenu::check_document(document, c.options), c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine c = read_command_line(argc, argv);
+  if (c.info) return std::fflush(stdout) == 0 ? kClean : kUnreadable;
+  if (!c.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, c.error.c_str(), kUsageLine);
+    return kUnreadable;
+  }
+  int status = kClean;
+  for (const std::string& name : c.files) status = std::max(status, check_file(name, c));
+  if (std::fflush(stdout) != 0) return kUnreadable;
+  return status;
+}

@@ -1,0 +1,504 @@
+#include "tools/checker.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "browser/document.h"
+#include "browser/prompt.h"
+#include "browser/startup.h"
+#include "console/console.h"
+#include "console/render.h"
+#include "tools/lines.h"
+#include "tools/structure.h"
+#include "tools/text.h"
+
+namespace dotmenu {
+
+namespace {
+
+// The header line's line feed, "." and five code bytes come before a block's text.
+constexpr std::size_t kHeaderBytes = 7;
+// The "." and the code of a header line; the title follows them.
+constexpr std::size_t kHeaderLineCode = 6;
+// A choice line's stem and an up line's code follow ".y" and ".z".
+constexpr std::size_t kDotAndLetter = 2;
+constexpr std::size_t kStemBytes = 3;
+constexpr std::size_t kCodeBytes = 5;
+// The screen is this wide; a wider line wraps.
+constexpr int kScreenColumns = 80;
+// The first text byte of a block's first page stands in this column.
+constexpr int kFirstColumn = 1;
+
+// The keys that the prompt and the browse loop take as commands, so they
+// never select a child, and why.
+struct CommandKey {
+  unsigned char key;
+  const char* why;
+};
+
+constexpr CommandKey kCommandKeys[] = {
+    {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
+    {kQuitKey, "\".\" ends dotmenu"},
+    {kHelpKey, "\"\\\" shows the help screen"},
+    {static_cast<unsigned char>(kKeyEscape), "Escape ends dotmenu"},
+    {static_cast<unsigned char>(kNoKey), "no key gives a zero byte"},
+};
+
+const CommandKey* command_key_of(unsigned char key) {
+  for (const CommandKey& c : kCommandKeys) {
+    if (c.key == key) return &c;
+  }
+  return nullptr;
+}
+
+const char* line_end_name(LineEnd e) {
+  return e == LineEnd::kCrLf ? "carriage return and line feed" : "a bare line feed";
+}
+
+class Checker {
+ public:
+  Checker(const std::vector<unsigned char>& document, const CheckOptions& options)
+      : document_(document),
+        text_(reinterpret_cast<const char*>(document.data()), document_length(document)),
+        lines_(text_),
+        structure_(read_structure(text_, lines_)),
+        probe_(document),
+        options_(options),
+        top_code_(probe_.top_code()) {
+    outline_.utf8 = is_utf8_document(document.data(), text_.size());
+  }
+
+  CheckResult run() {
+    index_codes();
+    top_ = probe_.find(top_code_);
+    check_end_marker();
+    check_line_ends();
+    check_top();
+    for (const AuthorBlock& b : structure_.blocks) check_block(b);
+    check_dot_lines();
+    check_children();
+    reach();
+    check_unreached();
+    check_wide_lines();
+    std::stable_sort(out_.begin(), out_.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return {std::move(out_), std::move(outline_)};
+  }
+
+ private:
+  void add(std::size_t line, Fault fault, std::vector<std::string> args) {
+    out_.push_back({line, fault, std::move(args)});
+  }
+  std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }
+  std::string code_at(std::size_t start) const {
+    return std::string(reinterpret_cast<const char*>(document_.data()) + start + 1, kCodeBytes);
+  }
+  // The feed of a header line that `find_block` finds there; nullopt for one
+  // it never finds (the first line, a later code, a code cut short by the end).
+  std::optional<std::size_t> own_feed(const AuthorBlock& b) {
+    if (b.start == 0) return std::nullopt;
+    std::optional<std::size_t> found = probe_.find(b.code);
+    if (found && *found == b.start - 1) return found;
+    return std::nullopt;
+  }
+
+  // Every code that `find_block` finds at a dot line, with where it finds it:
+  // the only codes a step can lead to.
+  void index_codes() {
+    for (const DotLine& d : structure_.dots) {
+      if (d.start == 0) continue;
+      std::string code = code_at(d.start);
+      if (std::optional<std::size_t> found = probe_.find(code)) codes_.emplace(code, *found);
+    }
+  }
+
+  void check_end_marker() {
+    std::size_t file_size = document_.size() - 1 - kEndPadding;
+    std::size_t at = text_.size();
+    if (at >= file_size) return;
+    // An end-of-file mark with nothing but more of them behind it loses nothing.
+    auto after = document_.begin() + static_cast<std::ptrdiff_t>(at + 1);
+    auto end = document_.begin() + static_cast<std::ptrdiff_t>(file_size);
+    if (std::all_of(after, end, [](unsigned char c) { return c == kEndMarker; })) return;
+    add(lines_.number_at(at), Fault::kEndMarkerInside, {std::to_string(file_size - at - 1)});
+  }
+
+  void check_line_ends() {
+    LineEnd first = lines_.ending(1);
+    for (std::size_t n = 2; n <= lines_.count(); ++n) {
+      LineEnd e = lines_.ending(n);
+      if (first != LineEnd::kNone && e != LineEnd::kNone && e != first) {
+        return add(n, Fault::kMixedLineEnds, {line_end_name(e), line_end_name(first)});
+      }
+    }
+  }
+
+  void check_top() {
+    if (top_) return;
+    // A top block on the first line is reported as that line's own fault.
+    bool on_first_line = !structure_.blocks.empty() && structure_.blocks.front().start == 0 &&
+                         structure_.blocks.front().code == top_code_;
+    if (!on_first_line) add(1, Fault::kNoTopBlock, {quoted(top_code_)});
+  }
+
+  void check_block(const AuthorBlock& b) {
+    if (b.start == 0) {
+      no_intended_stem(b);
+      return add(1, Fault::kNoLineBeforeHeader, {quoted(b.code)});
+    }
+    std::optional<std::size_t> found = probe_.find(b.code);
+    if (!found) return;  // a code cut short by the end of the document matches nothing
+    if (*found != b.start - 1) return report_hidden(b, *found);
+    check_code_letter(b);
+    const BlockRun& r = probe_.run(*found);
+    if (options_.pages && r.pages > 1) add(b.header, Fault::kLongText, {std::to_string(r.pages)});
+    check_steps(b, r);
+  }
+
+  // `b` is never shown: the search for its code stops at line feed `found` first.
+  void report_hidden(const AuthorBlock& b, std::size_t found) {
+    no_intended_stem(b);
+    header_faults_.insert(b.header);
+    std::size_t first = line_of_feed(found);
+    const DotLine* d = structure_.dot_at(first);
+    DotRole role = d != nullptr ? d->role : DotRole::kText;
+    if (role == DotRole::kHeader) {
+      add(b.header, Fault::kDuplicateCode, {quoted(b.code), std::to_string(first)});
+      if (noted_firsts_.insert(first).second) add(first, Fault::kFirstOfCode, {quoted(b.code)});
+    } else if (role == DotRole::kText) {
+      add(first, Fault::kTextTakenForHeader, {quoted(b.code), std::to_string(b.header)});
+    } else {
+      add(b.header, Fault::kCodeFoundElsewhere, {quoted(b.code), quoted(b.code.substr(0, 1)), std::to_string(first)});
+    }
+  }
+
+  void check_code_letter(const AuthorBlock& b) {
+    if (b.code[0] == kChoiceLetter) add(b.header, Fault::kCodeBeginsY, {quoted(b.code)});
+    if (b.code[0] == kUpLetter) add(b.header, Fault::kCodeBeginsZ, {quoted(b.code)});
+    if (b.code[0] == kChoiceLetter || b.code[0] == kUpLetter) header_faults_.insert(b.header);
+  }
+
+  // Compares the choice line and the up line that the steps take with the
+  // ones the author wrote for `b`.
+  void check_steps(const AuthorBlock& b, const BlockRun& r) {
+    std::size_t choice = r.has_stem ? line_of_feed(r.choice_feed) : 0;
+    std::size_t up = up_line_of(r);
+    bool up_as_meant = b.up != 0 && up == b.up;
+    std::string keys = up_as_meant ? key_effect(r) : key_effect(r) + "; " + up_effect(r);
+    if (b.choice == 0) {
+      if (b.up == 0) return add(b.header, Fault::kNoChoiceOrUpLine, {quoted(b.code), key_effect(r), up_effect(r)});
+      return add(b.header, Fault::kNoChoiceLine, {quoted(b.code), keys});
+    }
+    if (choice != b.choice && bare_feed_header(b)) {
+      no_intended_stem(b);
+      return add(b.header, Fault::kBareFeedHeader, {keys});
+    }
+    if (choice != b.choice) report_choice_taken(b, r, choice);
+    if (b.up == 0) return add(b.header, Fault::kNoUpLine, {quoted(b.code), up_effect(r)});
+    if (!up_as_meant) report_up_taken(b, r, up);
+  }
+
+  // A header line of just "." and the code, ended by a bare line feed, with
+  // its choice line right after it.
+  bool bare_feed_header(const AuthorBlock& b) const {
+    return lines_.text(b.header).size() == kHeaderLineCode && lines_.ending(b.header) == LineEnd::kLf &&
+           b.choice == b.header + 1;
+  }
+
+  void report_choice_taken(const AuthorBlock& b, const BlockRun& r, std::size_t choice) {
+    no_intended_stem(b);
+    if (choice > b.header && choice < b.choice) {
+      return add(choice, Fault::kTextTakenForChoice,
+                 {quoted(b.code), quoted(r.child_prefix), std::to_string(b.choice)});
+    }
+    add(b.header, Fault::kChoiceTakenElsewhere, {std::to_string(b.choice), quoted(b.code), key_effect(r)});
+  }
+
+  void report_up_taken(const AuthorBlock& b, const BlockRun& r, std::size_t up) {
+    if (up > b.header && up < b.choice) {
+      return add(up, Fault::kTextTakenForUp, {quoted(b.code), std::to_string(b.up)});
+    }
+    add(b.header, Fault::kUpTakenElsewhere, {std::to_string(b.up), quoted(b.code), up_effect(r)});
+  }
+
+  // The line of the up line that the up step of `r` takes, 0 when it takes none.
+  std::size_t up_line_of(const BlockRun& r) const {
+    if (r.up == UpStep::kCode) return line_of_feed(r.up_feed);
+    if (r.up == UpStep::kNoUpLine) return 0;
+    // The step ended the program at the top marker, so it left no position:
+    // name the first up line within its reach (it steps back five bytes and
+    // looks one byte ahead).
+    std::size_t first_feed = r.shown_end - std::min<std::size_t>(r.shown_end, 5) + 1;
+    auto d = std::lower_bound(structure_.dots.begin(), structure_.dots.end(), first_feed + 1,
+                              [](const DotLine& dot, std::size_t start) { return dot.start < start; });
+    for (; d != structure_.dots.end(); ++d) {
+      if (d->start + 1 < text_.size() && text_[d->start + 1] == kUpLetter) return d->line;
+    }
+    return 0;
+  }
+
+  std::string key_effect(const BlockRun& r) const {
+    if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
+    std::string stem = r.child_prefix.substr(1);
+    return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(line_of_feed(r.choice_feed))});
+  }
+
+  std::string up_effect(const BlockRun& r) {
+    switch (r.up) {
+      case UpStep::kNoUpLine:
+        return effect_text(Effect::kUpEndsProgram, {});
+      case UpStep::kTopMarker:
+        return effect_text(Effect::kUpEndsAtTopMarker, {std::to_string(up_line_of(r))});
+      case UpStep::kCode:
+        break;
+    }
+    Effect e = probe_.find(r.up_code) ? Effect::kUpGoesTo : Effect::kUpGoesToMissing;
+    return effect_text(e, {std::to_string(up_line_of(r)), quoted(r.up_code)});
+  }
+
+  // The children the author meant `b` to have cannot be reached as meant;
+  // their own unreachability is not reported again.
+  void no_intended_stem(const AuthorBlock& b) {
+    if (b.choice == 0) return;
+    explain_prefix(lines_.text(b.choice).substr(kDotAndLetter, kStemBytes));
+  }
+  void explain_prefix(std::string_view stem) {
+    if (!stem.empty()) explained_prefixes_.push_back(kConfigChars[kFillerLetter] + std::string(stem));
+  }
+  bool explained(const std::string& code) const {
+    return std::any_of(explained_prefixes_.begin(), explained_prefixes_.end(),
+                       [&](const std::string& p) { return code.compare(0, p.size(), p) == 0; });
+  }
+
+  void check_dot_lines() {
+    for (const DotLine& d : structure_.dots) {
+      if (d.start == 0) continue;
+      if (d.role == DotRole::kChoice) check_stem(d);
+      if (d.role == DotRole::kUp) check_up_line(d);
+    }
+  }
+
+  void check_stem(const DotLine& d) {
+    std::string_view stem = lines_.text(d.line).substr(kDotAndLetter);
+    if (stem.size() >= kStemBytes) return;
+    explain_prefix(stem);
+    add(d.line, Fault::kShortStem, {quoted(stem), quoted(probe_.child_prefix_at(d.start - 1))});
+  }
+
+  void check_up_line(const DotLine& d) {
+    std::optional<std::string> code = probe_.up_code_at(d.start - 1);
+    if (!code) return;  // the top marker names no block
+    std::string_view written = lines_.text(d.line).substr(kDotAndLetter);
+    if (written.size() < kCodeBytes) return add(d.line, Fault::kShortUpCode, {quoted(written), quoted(*code)});
+    // Without a top block, that one fault is reported once, at line 1.
+    if (!probe_.find(*code) && (top_ || *code != top_code_)) {
+      add(d.line, Fault::kUpNamesMissingBlock, {quoted(*code)});
+    }
+  }
+
+  // Iterates over the codes `find_block` finds that begin with `prefix`.
+  template <typename Visit>
+  void for_each_child(const std::string& prefix, Visit&& visit) const {
+    for (auto it = codes_.lower_bound(prefix); it != codes_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+      visit(static_cast<unsigned char>(it->first.back()), it->second);
+    }
+  }
+
+  void check_children() {
+    for (const AuthorBlock& parent : structure_.blocks) {
+      std::optional<std::size_t> feed = own_feed(parent);
+      if (!feed) continue;
+      const BlockRun& r = probe_.run(*feed);
+      if (!r.has_stem) continue;
+      for_each_child(r.child_prefix, [&](unsigned char key, std::size_t child) { check_child(parent, key, child); });
+    }
+  }
+
+  void check_child(const AuthorBlock& parent, unsigned char key, std::size_t child_feed) {
+    std::size_t line = line_of_feed(child_feed);
+    const DotLine* d = structure_.dot_at(line);
+    if (d == nullptr || d->role != DotRole::kHeader || !checked_children_.insert(line).second) return;
+    std::string child = quoted(code_at(d->start));
+    if (const CommandKey* c = command_key_of(key)) {
+      header_faults_.insert(line);
+      add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why});
+    } else if (key == kCodeKey) {
+      add(line, Fault::kSelectedByTwoKeys, {child, quoted(parent.code)});
+    }
+  }
+
+  // Walks every path of keys from the top block, as the browser would take it.
+  void reach() {
+    if (!top_) return;
+    std::deque<std::size_t> queue;
+    reached_index(*top_, queue);
+    while (!queue.empty()) {
+      std::size_t feed = queue.front();
+      queue.pop_front();
+      visit(feed, queue);
+    }
+  }
+
+  void visit(std::size_t feed, std::deque<std::size_t>& queue) {
+    const BlockRun& r = probe_.run(feed);
+    std::size_t at = reached_[feed];
+    outline_.blocks[at].title = title_of(feed, r.shown_end);
+    if (r.has_stem) {
+      for_each_child(r.child_prefix, [&](unsigned char key, std::size_t child) {
+        if (command_key_of(key) != nullptr) return;
+        std::size_t index = reached_index(child, queue);
+        outline_.blocks[at].children.emplace_back(key, index);
+      });
+    }
+    outline_.blocks[at].up = r.up;
+    if (r.up != UpStep::kCode) return;
+    outline_.blocks[at].up_code = r.up_code;
+    if (std::optional<std::size_t> target = probe_.find(r.up_code)) {
+      outline_.blocks[at].up_target = reached_index(*target, queue);
+    }
+  }
+
+  // The outline index of the block at `feed`, added (and queued) when new.
+  std::size_t reached_index(std::size_t feed, std::deque<std::size_t>& queue) {
+    auto [it, added] = reached_.emplace(feed, outline_.blocks.size());
+    if (added) {
+      outline_.blocks.push_back({code_at(feed + 1), "", {}, UpStep::kNoUpLine, "", std::nullopt});
+      queue.push_back(feed);
+    }
+    return it->second;
+  }
+
+  // The first line of the block text that holds more than blanks.
+  std::string title_of(std::size_t feed, std::size_t shown_end) const {
+    std::size_t from = feed + kHeaderBytes;
+    while (from < shown_end && from < text_.size()) {
+      std::size_t end = std::min({text_.find('\n', from), shown_end, text_.size()});
+      std::string_view line = trimmed(text_.substr(from, end - from));
+      if (!line.empty()) return std::string(line);
+      from = end + 1;
+    }
+    return "";
+  }
+
+  // Warns of the blocks that no path of keys reaches, once for each block
+  // whose parent is reached or missing, counting the blocks below it.
+  void check_unreached() {
+    if (!top_) return;
+    std::vector<const AuthorBlock*> unreached;
+    for (const AuthorBlock& b : structure_.blocks) {
+      std::optional<std::size_t> feed = own_feed(b);
+      if (feed && reached_.count(*feed) == 0 && header_faults_.count(b.header) == 0 && !explained(b.code)) {
+        unreached.push_back(&b);
+      }
+    }
+    std::set<const AuthorBlock*> covered;
+    for (const AuthorBlock* b : unreached) {
+      if (parent_among(*b, unreached) == nullptr) report_unreached(*b, unreached, covered);
+    }
+    // Blocks that are each other's parents, with no way in from outside.
+    for (const AuthorBlock* b : unreached) {
+      if (covered.count(b) == 0) report_unreached(*b, unreached, covered);
+    }
+  }
+
+  const AuthorBlock* parent_among(const AuthorBlock& child, const std::vector<const AuthorBlock*>& among) {
+    for (const AuthorBlock* p : among) {
+      const BlockRun& r = probe_.run(*own_feed(*p));
+      if (p != &child && r.has_stem && child.code.compare(0, r.child_prefix.size(), r.child_prefix) == 0) return p;
+    }
+    return nullptr;
+  }
+
+  void report_unreached(const AuthorBlock& root, const std::vector<const AuthorBlock*>& among,
+                        std::set<const AuthorBlock*>& covered) {
+    std::size_t before = covered.size();
+    cover_below(root, among, covered);
+    std::size_t below = covered.size() - before - 1;
+    if (below == 0) return add(root.header, Fault::kUnreachable, {quoted(root.code)});
+    add(root.header, Fault::kUnreachableWithBelow, {quoted(root.code), std::to_string(below)});
+  }
+
+  void cover_below(const AuthorBlock& b, const std::vector<const AuthorBlock*>& among,
+                   std::set<const AuthorBlock*>& covered) {
+    if (!covered.insert(&b).second) return;
+    const BlockRun& r = probe_.run(*own_feed(b));
+    if (!r.has_stem) return;
+    for (const AuthorBlock* c : among) {
+      if (c->code.compare(0, r.child_prefix.size(), r.child_prefix) == 0) cover_below(*c, among, covered);
+    }
+  }
+
+  // Warns of every line that a block shows and that is wider than the screen.
+  void check_wide_lines() {
+    ShownLines shown(lines_.count() + 2);
+    for (const AuthorBlock& b : structure_.blocks) {
+      if (std::optional<std::size_t> feed = own_feed(b)) mark_shown(*feed, shown);
+    }
+    for (const auto& [feed, index] : reached_) mark_shown(feed, shown);
+    int depth = 0;
+    for (std::size_t n = 1; n <= lines_.count(); ++n) {
+      depth += shown.whole[n];
+      int width = depth > 0 ? screen_width(lines_.text(n), outline_.utf8, 0) : 0;
+      if (shown.title[n]) width = std::max(width, screen_width(title_part(n), outline_.utf8, kFirstColumn));
+      if (width > kScreenColumns) add(n, Fault::kWideLine, {std::to_string(width)});
+    }
+  }
+
+  // Which lines some block shows: the rest of its header line from column
+  // 1, and every later line whole (`whole` counts the ranges that open at a
+  // line, less those that closed before it).
+  struct ShownLines {
+    explicit ShownLines(std::size_t n) : whole(n, 0), title(n, false) {}
+    std::vector<int> whole;
+    std::vector<bool> title;
+  };
+
+  void mark_shown(std::size_t feed, ShownLines& shown) {
+    std::size_t first = feed + kHeaderBytes;
+    std::size_t end = std::min(probe_.run(feed).shown_end, text_.size());
+    if (first >= end) return;
+    std::size_t header = line_of_feed(feed);
+    std::size_t last = lines_.number_at(end - 1);
+    shown.title[header] = true;
+    if (last <= header) return;
+    ++shown.whole[header + 1];
+    --shown.whole[last + 1];
+  }
+
+  std::string_view title_part(std::size_t header) const {
+    std::string_view line = lines_.text(header);
+    return line.substr(std::min(kHeaderLineCode, line.size()));
+  }
+
+  const std::vector<unsigned char>& document_;
+  std::string_view text_;  // the document up to its end marker
+  LineTable lines_;
+  Structure structure_;
+  Probe probe_;
+  CheckOptions options_;
+  std::string top_code_;
+  std::optional<std::size_t> top_;
+  std::map<std::string, std::size_t> codes_;  // every code found at a dot line -> its line feed
+  std::vector<Diagnostic> out_;
+  std::set<std::size_t> header_faults_;  // header lines with a fault that already says no key reaches them
+  std::set<std::size_t> noted_firsts_;
+  std::set<std::size_t> checked_children_;
+  std::vector<std::string> explained_prefixes_;  // child codes whose unreachability another fault explains
+  std::map<std::size_t, std::size_t> reached_;  // line feed of a reached header -> its outline index
+  Outline outline_;
+};
+
+}  // namespace
+
+CheckResult check_document(const std::vector<unsigned char>& document, const CheckOptions& options) {
+  return Checker(document, options).run();
+}
+
+CheckResult too_big_result() {
+  return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}}}, {}};
+}
+
+}  // namespace dotmenu

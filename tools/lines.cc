@@ -1,0 +1,60 @@
+#include "tools/lines.h"
+
+#include <algorithm>
+
+namespace dotmenu {
+
+namespace {
+
+constexpr int kTabStop = 8;
+
+// Bytes that move the cursor without drawing: they take no column.
+bool takes_no_column(unsigned char c) { return c == '\r' || c == '\a' || c == '\b'; }
+
+// A byte that continues a UTF-8 character begun by an earlier byte.
+bool continues_character(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+LineTable::LineTable(std::string_view text) : text_(text) {
+  for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
+    feeds_.push_back(p);
+  }
+}
+
+std::size_t LineTable::count() const {
+  bool open_last_line = feeds_.empty() ? !text_.empty() : feeds_.back() + 1 < text_.size();
+  return feeds_.size() + (open_last_line ? 1 : 0);
+}
+
+std::size_t LineTable::number_at(std::size_t pos) const {
+  return 1 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
+}
+
+std::size_t LineTable::start(std::size_t number) const { return number <= 1 ? 0 : feeds_[number - 2] + 1; }
+
+std::string_view LineTable::text(std::size_t number) const {
+  std::size_t first = start(number);
+  std::size_t end = number - 1 < feeds_.size() ? feeds_[number - 1] : text_.size();
+  if (end > first && text_[end - 1] == '\r' && number - 1 < feeds_.size()) --end;
+  return text_.substr(first, end - first);
+}
+
+LineEnd LineTable::ending(std::size_t number) const {
+  if (number - 1 >= feeds_.size()) return LineEnd::kNone;
+  std::size_t feed = feeds_[number - 1];
+  return feed > start(number) && text_[feed - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
+}
+
+int screen_width(std::string_view bytes, bool utf8, int column) {
+  for (unsigned char c : bytes) {
+    if (c == '\t') {
+      column = (column / kTabStop + 1) * kTabStop;
+    } else if (!takes_no_column(c) && !(utf8 && continues_character(c))) {
+      ++column;
+    }
+  }
+  return column;
+}
+
+}  // namespace dotmenu

@@ -1,0 +1,66 @@
+// Runs the browser's own routines over a document to learn what it does:
+// where `find_block` finds a code, how `show_block` pages a block and where
+// it stops, and what `step_down` and `step_up` make of the lines after it.
+#ifndef DOTMENU_TOOLS_PROBE_H_
+#define DOTMENU_TOOLS_PROBE_H_
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/state.h"
+#include "tools/quiet_console.h"
+
+namespace dotmenu {
+
+/// What the up step from a block leads to.
+enum class UpStep { kCode, kTopMarker, kNoUpLine };
+
+/// What the browser does with one block: the display, then each step.
+struct BlockRun {
+  int pages = 0;                ///< screens the display clears
+  std::size_t shown_end = 0;    ///< where the display leaves `text_pos`
+  bool has_stem = false;        ///< the down step finds a choice line; else a key ends with "cant find .y code"
+  std::size_t choice_feed = 0;  ///< has_stem: the line feed that opens that choice line
+  std::string child_prefix;     ///< has_stem: "a" and the stem, the first four bytes of every child's code
+  UpStep up = UpStep::kNoUpLine;  ///< kNoUpLine: "z" ends with "cant find code"
+  std::size_t up_feed = 0;      ///< kCode: the line feed that opens the up line taken
+  std::string up_code;          ///< kCode: the code that up line names
+};
+
+class Probe {
+ public:
+  /// Takes a document as `make_document` or `read_document` builds it.
+  explicit Probe(std::vector<unsigned char> document);
+
+  /// The code of the top block, as the browser starts with it.
+  std::string top_code();
+  /// Where `find_block` finds `code`: the line feed in front of its header line; nullopt when it does not.
+  std::optional<std::size_t> find(const std::string& code);
+  /// What the browser does with the block whose header line's line feed is at `feed`.
+  const BlockRun& run(std::size_t feed);
+  /// The first four bytes of every child code that the choice line whose line feed is at `feed` gives.
+  std::string child_prefix_at(std::size_t feed);
+  /// The code the up line whose line feed is at `feed` names; nullopt when it is the top marker.
+  std::optional<std::string> up_code_at(std::size_t feed);
+
+ private:
+  // Bytes 2 to 6 of the search key: the code.
+  std::string key_code() const;
+  // Runs `step` and returns the status it ended the program with, or nullopt when it returned.
+  template <typename Step>
+  std::optional<int> ending_of(Step&& step);
+  void take_down_step(BlockRun& r);
+  void take_up_step(BlockRun& r);
+
+  QuietConsole console_;
+  Browser browser_;
+  std::map<std::string, std::optional<std::size_t>> found_;
+  std::map<std::size_t, BlockRun> runs_;
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_TOOLS_PROBE_H_

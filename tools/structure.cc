@@ -1,0 +1,122 @@
+#include "tools/structure.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "browser/startup.h"
+
+namespace dotmenu {
+
+namespace {
+
+// The bytes of a code, and of the part of a child's code that its parent's stem gives.
+constexpr std::size_t kCodeBytes = 5;
+constexpr std::size_t kPrefixBytes = 4;
+
+// Where the author is in a block while reading its dot lines in order.
+enum class Expect { kHeader, kChoice, kUp };
+
+class Reader {
+ public:
+  Reader(std::string_view text, const LineTable& lines) : text_(text) {
+    for (std::size_t n = 1; n <= lines.count(); ++n) {
+      std::size_t start = lines.start(n);
+      if (start < text.size() && text[start] == kConfigChars[kMarker]) out_.dots.push_back({n, start, DotRole::kText});
+    }
+  }
+
+  Structure read() {
+    collect_names();
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) take(i);
+    return std::move(out_);
+  }
+
+ private:
+  // The byte after the ".", and the bytes after that as a choice line or an
+  // up line gives them to a code; a line feed or a carriage return among them
+  // is kept, as the browser keeps it.
+  char letter(std::size_t i) const { return at(out_.dots[i].start + 1); }
+  std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
+    std::size_t from = std::min(out_.dots[i].start + skip, text_.size());
+    return std::string(text_.substr(from, n));
+  }
+  std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
+  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+
+  // The codes that something leads to: the top, every up line's code, and
+  // the start of every child code a choice line gives.
+  void collect_names() {
+    named_codes_.insert(std::string(kCodeBytes, kConfigChars[kFillerLetter]));
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      if (letter(i) == kChoiceLetter) named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, 2, 3));
+      if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, 2, kCodeBytes));
+      last_with_code_[code(i)] = i;
+    }
+  }
+
+  bool named(const std::string& c) const {
+    return named_codes_.count(c) != 0 || named_prefixes_.count(c.substr(0, kPrefixBytes)) != 0;
+  }
+
+  void open_block(std::size_t i) {
+    out_.dots[i].role = DotRole::kHeader;
+    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].start, code(i)});
+    expect_ = Expect::kChoice;
+  }
+
+  void take(std::size_t i) {
+    if (expect_ == Expect::kHeader) return open_block(i);
+    AuthorBlock& block = out_.blocks.back();
+    char l = letter(i);
+    if (l == kChoiceLetter) {
+      // A second choice line before the up line: the first was text.
+      if (expect_ == Expect::kUp) out_.dots[choice_index_].role = DotRole::kText;
+      out_.dots[i].role = DotRole::kChoice;
+      block.choice = out_.dots[i].line;
+      choice_index_ = i;
+      expect_ = Expect::kUp;
+    } else if (l == kUpLetter) {
+      // In the text, a ".z" line that a choice line follows is text.
+      bool choice_follows = i + 1 < out_.dots.size() && letter(i + 1) == kChoiceLetter;
+      if (expect_ == Expect::kChoice && choice_follows) return;
+      out_.dots[i].role = DotRole::kUp;
+      block.up = out_.dots[i].line;
+      expect_ = Expect::kHeader;
+    } else if (expect_ == Expect::kUp || opens_block_in_text(i)) {
+      open_block(i);
+    }
+  }
+
+  // A header-like line in a block's text: a new block when its code is named
+  // somewhere and no later line opens a block of the same code.
+  bool opens_block_in_text(std::size_t i) const {
+    std::string c = code(i);
+    return named(c) && last_with_code_.at(c) == i;
+  }
+
+  std::string_view text_;
+  Structure out_;
+  Expect expect_ = Expect::kHeader;
+  std::size_t choice_index_ = 0;  // the dot line taken as the current block's choice line
+  std::set<std::string> named_codes_;
+  std::set<std::string> named_prefixes_;
+  std::map<std::string, std::size_t> last_with_code_;  // code -> the last dot line that holds it
+};
+
+}  // namespace
+
+const DotLine* Structure::dot_at(std::size_t line) const {
+  auto it = std::lower_bound(dots.begin(), dots.end(), line, [](const DotLine& d, std::size_t n) { return d.line < n; });
+  return it != dots.end() && it->line == line ? &*it : nullptr;
+}
+
+const AuthorBlock* Structure::block_holding(std::size_t line) const {
+  auto it = std::upper_bound(blocks.begin(), blocks.end(), line,
+                             [](std::size_t n, const AuthorBlock& b) { return n < b.header; });
+  return it == blocks.begin() ? nullptr : &*(it - 1);
+}
+
+Structure read_structure(std::string_view text, const LineTable& lines) { return Reader(text, lines).read(); }
+
+}  // namespace dotmenu

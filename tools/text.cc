@@ -1,0 +1,81 @@
+#include "tools/text.h"
+
+#include "browser/prompt.h"
+#include "console/render.h"
+
+namespace dotmenu {
+
+namespace {
+
+struct NamedEscape {
+  unsigned char byte;
+  const char* text;
+};
+
+constexpr NamedEscape kNamedEscapes[] = {
+    {'\r', "\\r"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\\', "\\\\"}, {'"', "\\\""},
+};
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The controls that the renderer passes for the browser's screen but that
+// would ring the bell or move the cursor in a report: shown as glyphs here.
+bool moves_cursor(unsigned char c) { return c == '\a' || c == '\b' || c == '\r'; }
+
+void append_escaped(unsigned char c, std::string& out) {
+  for (const NamedEscape& e : kNamedEscapes) {
+    if (e.byte == c) {
+      out += e.text;
+      return;
+    }
+  }
+  if (c >= 0x20 && c < 0x7F) {
+    out += static_cast<char>(c);
+    return;
+  }
+  out += "\\x";
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 0x0F];
+}
+
+}  // namespace
+
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) append_escaped(static_cast<unsigned char>(c), out);
+  return out;
+}
+
+std::string quoted(std::string_view bytes) { return "\"" + escaped(bytes) + "\""; }
+
+std::string key_typed(unsigned char key) {
+  std::string one = escaped(std::string_view(reinterpret_cast<const char*>(&key), 1));
+  return key == kCodeKey ? one + one : one;
+}
+
+std::string shown(std::string_view bytes, bool utf8) {
+  Renderer renderer;
+  renderer.set_utf8(utf8);
+  std::string out;
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (moves_cursor(b)) {
+      renderer.flush(out);
+      append_cp437_glyph(b, out);
+    } else {
+      renderer.feed(b, out);
+    }
+  }
+  renderer.flush(out);
+  return out;
+}
+
+std::string_view trimmed(std::string_view bytes) {
+  while (!bytes.empty() && is_blank(bytes.front())) bytes.remove_prefix(1);
+  while (!bytes.empty() && is_blank(bytes.back())) bytes.remove_suffix(1);
+  return bytes;
+}
+
+}  // namespace dotmenu

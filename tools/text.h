@@ -1,0 +1,32 @@
+// How the checker writes the bytes of a document into its reports: codes
+// and keys escaped so that every byte can be read, titles as the browser
+// shows them, and never a byte that a terminal takes as a control.
+#ifndef DOTMENU_TOOLS_TEXT_H_
+#define DOTMENU_TOOLS_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace dotmenu {
+
+/// `bytes` with every byte outside printable ASCII, and the backslash and
+/// the double quote, written as a C escape: \r, \n, \t, \\, \", \xHH.
+std::string escaped(std::string_view bytes);
+
+/// `escaped(bytes)` in double quotes.
+std::string quoted(std::string_view bytes);
+
+/// How a user types the key that gives byte `key`: "??" for "?" (the first
+/// "?" shows the code), the escaped byte for every other.
+std::string key_typed(unsigned char key);
+
+/// `bytes` as the browser shows them on a UTF-8 terminal, each control byte
+/// as its glyph; `utf8` says whether the document is shown as UTF-8.
+std::string shown(std::string_view bytes, bool utf8);
+
+/// `bytes` without the blanks, tabs and carriage returns at either end.
+std::string_view trimmed(std::string_view bytes);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_TOOLS_TEXT_H_
