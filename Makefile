@@ -1,8 +1,12 @@
 # The Makefile only delegates to CMake and CTest.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The trees built with clang and the sanitizers: the tests once more, and the fuzz targets.
+SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build run check deps clean
+.PHONY: all build run check deps clean sanitize fuzz
 
 all: build
 
@@ -20,6 +24,24 @@ deps:
 
 check: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize
+
+# The unit and end-to-end tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
+$(SAN_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON
+
+sanitize: deps $(SAN_BUILD)/CMakeCache.txt
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS; see fuzz/run.sh.
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DDOTMENU_FUZZ=ON
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -9,6 +9,8 @@ cmake
 g++
 make
 libgtest-dev
+clang
+libclang-rt-14-dev
 "
 
 need=""
