@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/startup.h"
+#include "console/signals.h"
 #include "console/terminal.h"
 
 namespace {
@@ -51,7 +52,13 @@ int main(int argc, char** argv) {
   } catch (const dotmenu::ProgramExit& end) {
     console.flush();
     console.restore();
+    // A signal that came during the last writes (SIGPIPE from a closed pipe,
+    // say) still ends the process as it would have without a handler.
+    if (int signo = dotmenu::pending_end_signal()) dotmenu::die_of_signal(signo);
     return end.status;
+  } catch (const dotmenu::SignalExit& end) {
+    // The console has written out what was pending and put the terminal back.
+    dotmenu::die_of_signal(end.signal);
   } catch (const std::bad_alloc&) {
     console.restore();
     std::fputs("not enough memory\n", stdout);

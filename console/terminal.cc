@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "console/keys.h"
+#include "console/signals.h"
 
 namespace dotmenu {
 
@@ -19,8 +21,12 @@ constexpr std::size_t kOutputLimit = 64 * 1024;
 constexpr int kSequenceWaitMs = 500;
 // The longest lone-ESC wait that ESCDELAY may ask for.
 constexpr long kMaxEscapeDelayMs = 10000;
+// The record of a screen that is never cleared keeps at most this much; the
+// largest page of the largest document stays far below it.
+constexpr std::size_t kScreenLimit = 1024 * 1024;
 
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
+constexpr char kCursorHome[] = "\x1b[1;1H";
 
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
 // and Ctrl+backslash keep their signals; output goes out exactly as written.
@@ -34,6 +40,14 @@ termios raw_mode_of(termios t) {
   return t;
 }
 
+// tcsetattr may wait for output to drain, and a signal may cut that short.
+bool set_modes(int fd, int when, const termios& t) {
+  for (;;) {
+    if (tcsetattr(fd, when, &t) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 int escape_delay_from_env() {
   const char* text = std::getenv("ESCDELAY");
   if (text == nullptr || *text == '\0') return 50;
@@ -43,16 +57,15 @@ int escape_delay_from_env() {
   return static_cast<int>(ms);
 }
 
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), escape_ms_(escape_delay_from_env()) {
   out_.reserve(kOutputLimit);
-  if (isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0) {
-    is_tty_ = true;
-    termios raw = raw_mode_of(saved_);
-    raw_ = tcsetattr(in_fd_, TCSAFLUSH, &raw) == 0;
-  }
+  is_tty_ = isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0;
+  out_is_tty_ = isatty(out_fd_) == 1;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -67,6 +80,9 @@ void TerminalConsole::put_char(unsigned char c) {
 
 void TerminalConsole::clear_screen() {
   renderer_.flush(out_);
+  screen_.clear();
+  screen_from_ = out_.size();
+  screen_cleared_ = true;
   out_ += kClearScreen;
 }
 
@@ -76,12 +92,14 @@ void TerminalConsole::set_cursor(int row, int column) {
 }
 
 int TerminalConsole::poll_key() {
+  begin_keys();
   flush();
   read_input(0);
   return take_key();
 }
 
 bool TerminalConsole::wait_keyboard() {
+  begin_keys();
   flush();
   if (in_ended_) return in_len_ > 0;  // what is left decodes as complete now
   int timeout_ms = pending_ && is_tty_ ? pending_wait_ms() : -1;
@@ -102,29 +120,104 @@ int TerminalConsole::read_key_echo() {
 
 bool TerminalConsole::flush() {
   renderer_.flush(out_);
-  if (!out_.empty()) write_all(out_.data(), out_.size());
+  if (!out_.empty()) {
+    write_all(out_.data(), out_.size());
+    record_screen();
+  }
   out_.clear();
+  screen_from_ = 0;
   return !out_failed_;
 }
 
 void TerminalConsole::restore() {
   if (!raw_) return;
-  tcsetattr(in_fd_, TCSADRAIN, &saved_);
+  // A hung-up terminal refuses; there is nothing left to put back then.
+  set_modes(in_fd_, TCSADRAIN, saved_);
   raw_ = false;
 }
 
-// Reads what has arrived, waiting up to `timeout_ms` (-1: for ever) for it.
-// Returns false when the wait ran out with nothing new.
+// Raw mode and the signal watch begin with the first key wait, not at start:
+// until then the terminal is as the user left it, so a signal that comes
+// while the document loads (from a FIFO that never delivers, say) takes its
+// default action and leaves nothing to put back. The watch comes first, so
+// that no signal can find raw mode on and nobody to take it off. Without a
+// terminal at either end there is nothing to put back or redraw, and the
+// signals keep their default actions, as scripts expect.
+void TerminalConsole::begin_keys() {
+  if (keys_begun_) return;
+  keys_begun_ = true;
+  if (is_tty_ || out_is_tty_) watch_signals();
+  if (is_tty_) enter_raw();
+}
+
+void TerminalConsole::enter_raw() {
+  // TCSAFLUSH drops keys typed before the program could show anything.
+  // From a background job this stops the process on SIGTTOU until it is
+  // brought to the foreground, as it should.
+  if (set_modes(in_fd_, TCSAFLUSH, raw_mode_of(saved_))) raw_ = true;
+}
+
+void TerminalConsole::act_on_signals() {
+  for (int signo = take_signal(); signo != 0; signo = take_signal()) {
+    if (signo == SIGCONT) {
+      resume();
+      continue;
+    }
+    flush();
+    restore();
+    if (signo != SIGTSTP) throw SignalExit{signo};
+    stop_process();
+    resume();
+  }
+}
+
+// After a stop (by Ctrl+Z, or by SIGSTOP, which cannot be caught) the shell
+// has had the terminal: its modes and whatever it wrote over the screen.
+void TerminalConsole::resume() {
+  if (is_tty_) enter_raw();
+  redraw();
+}
+
+void TerminalConsole::redraw() {
+  if (!out_is_tty_) return;
+  flush();
+  if (!screen_cleared_) {
+    std::string start = std::string(kClearScreen) + kCursorHome;
+    write_all(start.data(), start.size());
+  }
+  write_all(screen_.data(), screen_.size());
+}
+
+// Keeps what `out_` adds to the current screen. Past the limit only the last
+// part stays, from the start of a line (or failing that, of a character),
+// so that the redraw shows the same last rows.
+void TerminalConsole::record_screen() {
+  screen_.append(out_, screen_from_, std::string::npos);
+  if (screen_.size() <= kScreenLimit) return;
+  std::size_t from = screen_.find('\n', screen_.size() - kScreenLimit / 2);
+  if (from != std::string::npos) {
+    ++from;
+  } else {
+    from = screen_.size() - kScreenLimit / 2;
+    while (from < screen_.size() && is_utf8_continuation(screen_[from])) ++from;
+  }
+  screen_.erase(0, from);
+  screen_cleared_ = false;
+}
+
+// Reads what has arrived, waiting up to `timeout_ms` (-1: for ever) for it
+// or for a signal, which is acted on here. Returns false when the wait ran
+// out with nothing new.
 bool TerminalConsole::read_input(int timeout_ms) {
   if (in_ended_ || in_len_ == sizeof in_) return true;
-  pollfd p{in_fd_, POLLIN, 0};
-  int ready = poll(&p, 1, timeout_ms);
+  pollfd p[2] = {{in_fd_, POLLIN, 0}, {signal_fd(), POLLIN, 0}};
+  int ready = poll(p, signal_fd() >= 0 ? 2 : 1, timeout_ms);
+  bool interrupted = ready < 0 && errno == EINTR;
+  if (ready < 0 && !interrupted && errno != EAGAIN) in_ended_ = true;
+  if (interrupted || (ready > 0 && p[1].revents != 0)) act_on_signals();
   if (ready == 0) return false;
-  if (ready < 0) {
-    if (errno != EINTR && errno != EAGAIN) in_ended_ = true;
-    return true;
-  }
-  if ((p.revents & POLLNVAL) != 0) {
+  if (ready < 0 || p[0].revents == 0) return true;
+  if ((p[0].revents & POLLNVAL) != 0) {
     in_ended_ = true;
     return true;
   }

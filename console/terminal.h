@@ -1,13 +1,21 @@
 // The console on a POSIX terminal. Keys come from standard input: a terminal
-// (put in raw mode while the program runs) or a pipe or file. Output goes to
-// standard output, gathered and written before each key wait and at the end.
+// (put in raw mode while the program waits for keys) or a pipe or file.
+// Output goes to standard output, gathered and written before each key wait
+// and at the end.
 //
 // Every escape sequence this console writes:
 //   ESC "[0m"          SGR 0, select graphic rendition: default colours
 //   ESC "[2J"          ED 2, erase in display: the whole screen
 //   ESC "[" r ";" c "H" CUP, cursor position: row r, column c, counted from 1
+// A redraw writes these again as they were written; a screen that was
+// never cleared is redrawn after ED 2 and CUP to row 1, column 1.
 // Document bytes never reach the terminal raw: the renderer turns every byte
 // that a terminal could take as a control into a visible glyph.
+//
+// Signals are acted on in the key wait (console/signals.h): SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGPIPE write out what is pending, put the terminal
+// back and throw `SignalExit`; SIGTSTP puts the terminal back and stops;
+// SIGCONT takes raw mode again and redraws the screen that was showing.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
@@ -24,8 +32,8 @@ namespace dotmenu {
 
 class TerminalConsole : public Console {
  public:
-  /// Reads keys from `in_fd` and writes to `out_fd`; puts `in_fd` in raw
-  /// mode when it is a terminal.
+  /// Reads keys from `in_fd` and writes to `out_fd`; saves the modes of
+  /// `in_fd` when it is a terminal. Nothing is changed until the first key wait.
   TerminalConsole(int in_fd, int out_fd);
   /// Writes what is pending and puts the terminal back.
   ~TerminalConsole() override;
@@ -35,7 +43,9 @@ class TerminalConsole : public Console {
   void put_char(unsigned char c) override;
   void clear_screen() override;
   void set_cursor(int row, int column) override;
+  /// As `Console::poll_key`; may throw `SignalExit` once an ending signal came.
   int poll_key() override;
+  /// As `Console::wait_keyboard`; may throw `SignalExit` once an ending signal came.
   bool wait_keyboard() override;
   int read_key_echo() override;
   void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
@@ -49,6 +59,12 @@ class TerminalConsole : public Console {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void begin_keys();
+  void enter_raw();
+  void act_on_signals();
+  void resume();
+  void redraw();
+  void record_screen();
   bool read_input(int timeout_ms);
   int take_key();
   int pending_wait_ms() const;
@@ -56,12 +72,17 @@ class TerminalConsole : public Console {
 
   int in_fd_;
   int out_fd_;
-  bool is_tty_ = false;        // standard input is a terminal we put in raw mode
+  bool is_tty_ = false;        // standard input is a terminal, its modes saved in `saved_`
+  bool out_is_tty_ = false;    // standard output is a terminal: a stop and go redraws it
   bool raw_ = false;           // raw mode is on now
+  bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
   termios saved_{};            // the modes found at start, put back on every way out
   Renderer renderer_;          // turns written bytes into terminal-safe bytes
   std::string out_;            // output gathered since the last write
   bool out_failed_ = false;    // a write failed: the rest is dropped, never retried
+  std::string screen_;         // what was written since the last clear, the clear included
+  std::size_t screen_from_ = 0;   // where in `out_` the bytes of the current screen begin
+  bool screen_cleared_ = false;   // `screen_` begins with a clear
   unsigned char in_[512];      // key bytes read but not yet taken
   std::size_t in_len_ = 0;     // how many of `in_` hold bytes
   bool in_ended_ = false;      // the key input has ended

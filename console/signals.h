@@ -1,0 +1,49 @@
+// The signals that reach the program while it waits for keys. A handler
+// never does the work itself: it notes the signal and writes one byte to a
+// self-pipe, so that a key wait polling `signal_fd` wakes up; the terminal
+// console then acts on `take_signal` in a fixed order, outside any handler.
+//
+// Watched: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which end the
+// program once the terminal is put back; SIGTSTP, which stops it; SIGCONT,
+// after which it takes the terminal again. A signal that was ignored when
+// the program started (nohup, a background job of a shell without job
+// control) stays ignored; SIGCONT is always watched.
+#ifndef DOTMENU_CONSOLE_SIGNALS_H_
+#define DOTMENU_CONSOLE_SIGNALS_H_
+
+namespace dotmenu {
+
+/// Thrown by a key wait once an ending signal has arrived and the terminal
+/// is put back; `main` catches it and calls `die_of_signal`.
+struct SignalExit {
+  int signal;  ///< the signal that ends the program
+};
+
+/// Opens the self-pipe and installs the handlers; safe to call again.
+/// Returns false (and installs nothing) when the pipe cannot be made.
+bool watch_signals();
+
+/// The read end of the self-pipe, readable once a watched signal has
+/// arrived; -1 while nothing is watched.
+int signal_fd();
+
+/// Empties the self-pipe and returns the next signal to act on: an ending
+/// signal first (it stays pending, since the program ends by it), then
+/// SIGTSTP (unless a SIGCONT came after it), then SIGCONT; 0 when none is left.
+int take_signal();
+
+/// The ending signal that has arrived and not yet been taken, or 0.
+int pending_end_signal();
+
+/// Stops the process as SIGTSTP does by default and returns once it goes on
+/// (at once when the kernel discards the stop, as it does for an orphaned
+/// process group); the SIGCONT that woke it is taken with it.
+void stop_process();
+
+/// Ends the process by the default action of `signo`, so that its parent
+/// sees the usual status; never returns.
+[[noreturn]] void die_of_signal(int signo);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_CONSOLE_SIGNALS_H_
