@@ -11,6 +11,7 @@ make
 libgtest-dev
 clang
 libclang-rt-14-dev
+libvterm-dev
 "
 
 need=""

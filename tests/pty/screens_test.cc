@@ -1,0 +1,127 @@
+// What a terminal of 80 by 25 shows: the rows on which the help screen, the
+// pages of a long block and the recovery texts stand, and the echo of keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty/documents.h"
+#include "pty/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace dotmenu {
+namespace {
+
+// Rows 0 to 24 as they should read; unlisted rows are blank.
+using Rows = std::vector<std::pair<int, std::string>>;
+
+void expect_screen(const PtySession& s, const Rows& rows) {
+  std::vector<std::string> want(25);
+  for (const auto& [r, text] : rows) want[r] = text;
+  EXPECT_EQ(s.screen(), want) << s.screen_dump();
+}
+
+TEST(Screens, HelpTextsStandOnTheirRows) {
+  TempDir dir;
+  dir.write("menu.txt", family_document());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  s.type("\\");
+  ASSERT_TRUE(s.wait_row(16, "Type any key to continue")) << s.screen_dump();
+  expect_screen(s, {
+                       {2, "        dotmenu, a text menu browser, version 1.1"},
+                       {4, "Scrolling down to a selection"},
+                       {5, "  To select a letter type the letter of your choice."},
+                       {7, "You may look at the dot code for this section by"},
+                       {8, "   pressing ? this will display the codes for you until"},
+                       {9, "   ? is pressed again."},
+                       {12, "Press escape key to return to top menu"},
+                       {13, "Press z key to go up one level"},
+                       {16, "Type any key to continue"},
+                   });
+  EXPECT_EQ(s.cursor(), std::make_pair(17, 0));
+  // The key that closes the help screen goes up, and the top block's up line ends the program.
+  s.type("x");
+  JobEvent end = s.wait_event();
+  EXPECT_EQ(describe(end), "exited 0");
+}
+
+TEST(Screens, FirstAndSecondPageOfALongBlock) {
+  TempDir dir;
+  dir.write("menu.txt", long_document());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
+  // The prompt's line feed has scrolled the page up by one row: the rest of
+  // the header line, from column 1, went from row 1 to row 0.
+  Rows first = {{0, "  Long block"}, {24, " type return to continue"}};
+  for (int i = 1; i <= 23; ++i) first.push_back({i, "line " + std::string(i < 10 ? "0" : "") + std::to_string(i)});
+  expect_screen(s, first);
+  EXPECT_EQ(s.cursor(), std::make_pair(24, 25));
+
+  s.type("a");  // any key turns the page; it selects nothing
+  ASSERT_TRUE(s.wait_row(24, kMainPrompt)) << s.screen_dump();
+  // Lines 8 to 30 began on row 2 and scrolled up by one with the prompt.
+  Rows second = {{24, std::string(kMainPrompt)}};
+  for (int i = 8; i <= 30; ++i) second.push_back({i - 7, "line " + std::string(i < 10 ? "0" : "") + std::to_string(i)});
+  expect_screen(s, second);
+  s.type(".");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+}
+
+TEST(Screens, RecoveryTextsStandBelowThePreviousPrompt) {
+  TempDir dir;
+  dir.write("menu.txt", family_document());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  s.type("q");  // no block has the code atopq
+  ASSERT_TRUE(s.wait_row(10, "type return to continue")) << s.screen_dump();
+  const Rows recovery = {
+      {2, "Top of the tree"},
+      {3, "a  the first child"},
+      {4, "b  the second child"},
+      {5, std::string(kMainPrompt) + "q"},
+      {7, "COULDN'T FIND CODE, WILL RETURN TO LAST TEXT BLOCK"},
+      {8, "the code being looked for was"},
+      {9, ".atopq"},
+      {10, "type return to continue"},
+  };
+  expect_screen(s, recovery);
+  // The key read there is echoed; the up step from the top block ends the program.
+  s.type("k");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  EXPECT_EQ(s.row(10), "type return to continuek");
+}
+
+TEST(Screens, ExtendedKeyIsEchoedAsItsGlyph) {
+  struct Case {
+    const char* bytes;
+    const char* glyph;  // the code page 437 glyph of the key's code
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\x1b[A", "\u25B2", "Up is 0x1E, a triangle"},
+      {"\x1bOP", "\u2565", "F1 is 0xD2"},
+      {"\x1b[1;5F", "\u2550", "Ctrl+End is 0xCD"},
+      {"\x1b[Z", "\u00A0", "a key not in the table is 0xFF, shown as a no-break space"},
+  };
+  TempDir dir;
+  dir.write("menu.txt", family_document());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PtySession s(launch_in(dir.path(), {"menu.txt"}));
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+    s.type(c.bytes);
+    ASSERT_TRUE(s.wait_row(10, "type return to continue")) << s.screen_dump();
+    EXPECT_EQ(s.row(5), std::string(kMainPrompt) + c.glyph);
+    EXPECT_EQ(s.row(9), std::string(".atop") + c.glyph) << "the code searched for ends in the key";
+    s.type("k");
+    EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  }
+}
+
+}  // namespace
+}  // namespace dotmenu
