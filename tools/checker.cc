@@ -27,6 +27,8 @@ constexpr std::size_t kHeaderLineCode = 6;
 constexpr std::size_t kDotAndLetter = 2;
 constexpr std::size_t kStemBytes = 3;
 constexpr std::size_t kCodeBytes = 5;
+// A parent's stem gives the first four bytes of each child's code.
+constexpr std::size_t kPrefixBytes = 4;
 // The screen is this wide; a wider line wraps.
 constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
@@ -387,48 +389,69 @@ class Checker {
   // whose parent is reached or missing, counting the blocks below it.
   void check_unreached() {
     if (!top_) return;
-    std::vector<const AuthorBlock*> unreached;
+    Unreached u;
     for (const AuthorBlock& b : structure_.blocks) {
       std::optional<std::size_t> feed = own_feed(b);
-      if (feed && reached_.count(*feed) == 0 && header_faults_.count(b.header) == 0 && !explained(b.code)) {
-        unreached.push_back(&b);
-      }
+      if (!feed || reached_.count(*feed) != 0 || header_faults_.count(b.header) != 0 || explained(b.code)) continue;
+      const BlockRun& r = probe_.run(*feed);
+      u.by_code.emplace(b.code, u.blocks.size());
+      u.blocks.push_back({&b, r.has_stem ? r.child_prefix : std::string()});
+      if (r.has_stem) ++u.parents_of[r.child_prefix];
     }
-    std::set<const AuthorBlock*> covered;
-    for (const AuthorBlock* b : unreached) {
-      if (parent_among(*b, unreached) == nullptr) report_unreached(*b, unreached, covered);
+    std::vector<bool> covered(u.blocks.size(), false);
+    for (std::size_t i = 0; i < u.blocks.size(); ++i) {
+      if (!has_unreached_parent(u, i)) report_unreached(u, i, covered);
     }
     // Blocks that are each other's parents, with no way in from outside.
-    for (const AuthorBlock* b : unreached) {
-      if (covered.count(b) == 0) report_unreached(*b, unreached, covered);
+    for (std::size_t i = 0; i < u.blocks.size(); ++i) {
+      if (!covered[i]) report_unreached(u, i, covered);
     }
   }
 
-  const AuthorBlock* parent_among(const AuthorBlock& child, const std::vector<const AuthorBlock*>& among) {
-    for (const AuthorBlock* p : among) {
-      const BlockRun& r = probe_.run(*own_feed(*p));
-      if (p != &child && r.has_stem && child.code.compare(0, r.child_prefix.size(), r.child_prefix) == 0) return p;
-    }
-    return nullptr;
+  // The blocks no key reaches, and who is whose parent among them.
+  struct Unreached {
+    struct Block {
+      const AuthorBlock* block;
+      std::string child_prefix;  // empty when its down step finds no choice line
+    };
+    std::vector<Block> blocks;
+    std::map<std::string, std::size_t> by_code;  // code -> index in `blocks`
+    std::map<std::string, int> parents_of;       // child prefix -> how many of `blocks` give it
+  };
+
+  static bool has_unreached_parent(const Unreached& u, std::size_t i) {
+    const Unreached::Block& b = u.blocks[i];
+    auto it = u.parents_of.find(b.block->code.substr(0, kPrefixBytes));
+    if (it == u.parents_of.end()) return false;
+    bool own = b.child_prefix == it->first;  // a block whose stem makes it its own child
+    return it->second > (own ? 1 : 0);
   }
 
-  void report_unreached(const AuthorBlock& root, const std::vector<const AuthorBlock*>& among,
-                        std::set<const AuthorBlock*>& covered) {
-    std::size_t before = covered.size();
-    cover_below(root, among, covered);
-    std::size_t below = covered.size() - before - 1;
-    if (below == 0) return add(root.header, Fault::kUnreachable, {quoted(root.code)});
-    add(root.header, Fault::kUnreachableWithBelow, {quoted(root.code), std::to_string(below)});
+  void report_unreached(const Unreached& u, std::size_t root, std::vector<bool>& covered) {
+    std::size_t below = cover_below(u, root, covered) - 1;
+    const AuthorBlock& b = *u.blocks[root].block;
+    Fault f = below == 0 ? Fault::kUnreachable : below == 1 ? Fault::kUnreachableWithOneBelow : Fault::kUnreachableWithBelow;
+    add(b.header, f, {quoted(b.code), std::to_string(below)});
   }
 
-  void cover_below(const AuthorBlock& b, const std::vector<const AuthorBlock*>& among,
-                   std::set<const AuthorBlock*>& covered) {
-    if (!covered.insert(&b).second) return;
-    const BlockRun& r = probe_.run(*own_feed(b));
-    if (!r.has_stem) return;
-    for (const AuthorBlock* c : among) {
-      if (c->code.compare(0, r.child_prefix.size(), r.child_prefix) == 0) cover_below(*c, among, covered);
+  // Marks `i` and every block below it; returns how many were not marked before.
+  std::size_t cover_below(const Unreached& u, std::size_t i, std::vector<bool>& covered) {
+    std::size_t marked = 0;
+    std::vector<std::size_t> stack = {i};
+    while (!stack.empty()) {
+      std::size_t at = stack.back();
+      stack.pop_back();
+      if (covered[at]) continue;
+      covered[at] = true;
+      ++marked;
+      const std::string& prefix = u.blocks[at].child_prefix;
+      if (prefix.empty()) continue;
+      for (auto it = u.by_code.lower_bound(prefix); it != u.by_code.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+           ++it) {
+        stack.push_back(it->second);
+      }
     }
+    return marked;
   }
 
   // Warns of every line that a block shows and that is wider than the screen.

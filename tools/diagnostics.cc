@@ -49,6 +49,8 @@ constexpr FaultRule kFaultRules[] = {
     {Fault::kUpNamesMissingBlock, Severity::kError,
      "up line names block {1}, which is not in the document: z shows \"COULDN'T FIND CODE\", then the top block"},
     {Fault::kUnreachable, Severity::kWarning, "block {1} is not reached by any path of keys from the top block"},
+    {Fault::kUnreachableWithOneBelow, Severity::kWarning,
+     "block {1} is not reached by any path of keys from the top block, nor is the block below it"},
     {Fault::kUnreachableWithBelow, Severity::kWarning,
      "block {1} is not reached by any path of keys from the top block, nor are the {2} blocks below it"},
     {Fault::kNoKeySelects, Severity::kError, "no key selects block {1} from block {2}: {3}"},

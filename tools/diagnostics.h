@@ -36,6 +36,7 @@ enum class Fault {
   kTextTakenForHeader,
   kUpNamesMissingBlock,
   kUnreachable,
+  kUnreachableWithOneBelow,
   kUnreachableWithBelow,
   kNoKeySelects,
   kSelectedByTwoKeys,

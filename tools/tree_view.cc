@@ -106,8 +106,8 @@ std::string dot_text(const Outline& outline, const std::string& name) {
       target = node_name(*b.up_target);
     } else if (auto [it, added] = missing.emplace(b.up_code, "m" + std::to_string(missing.size())); added) {
       target = it->second;
-      out += "  " + target + " [label=" + dot_string(escaped(b.up_code) + " (missing)") +
-             ", style=dashed, color=red, fontcolor=red];\n";
+      ReachedBlock gone{b.up_code, "(missing)", {}, UpStep::kNoUpLine, "", std::nullopt};
+      out += "  " + target + " [label=" + node_label(gone, false) + ", style=dashed, color=red, fontcolor=red];\n";
     } else {
       target = it->second;
     }
