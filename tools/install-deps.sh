@@ -12,6 +12,8 @@ libgtest-dev
 clang
 libclang-rt-14-dev
 libvterm-dev
+graphviz
+groff-base
 "
 
 need=""
