@@ -188,18 +188,26 @@ class Checker {
     std::size_t choice = r.has_stem ? line_of_feed(r.choice_feed) : 0;
     std::size_t up = up_line_of(r);
     bool up_as_meant = b.up != 0 && up == b.up;
+    // What a key and z do, z only when it does not take the block's own up line.
     std::string keys = up_as_meant ? key_effect(r) : key_effect(r) + "; " + up_effect(r);
     if (b.choice == 0) {
       if (b.up == 0) return add(b.header, Fault::kNoChoiceOrUpLine, {quoted(b.code), key_effect(r), up_effect(r)});
       return add(b.header, Fault::kNoChoiceLine, {quoted(b.code), keys});
     }
-    if (choice != b.choice && bare_feed_header(b)) {
+    if (choice != b.choice) {
       no_intended_stem(b);
-      return add(b.header, Fault::kBareFeedHeader, {keys});
+      if (bare_feed_header(b)) return add(b.header, Fault::kBareFeedHeader, {keys});
+      if (choice <= b.header || choice > b.choice) {
+        return add(b.header, Fault::kChoiceTakenElsewhere, {std::to_string(b.choice), quoted(b.code), keys});
+      }
+      add(choice, Fault::kTextTakenForChoice, {quoted(b.code), quoted(r.child_prefix), std::to_string(b.choice)});
     }
-    if (choice != b.choice) report_choice_taken(b, r, choice);
     if (b.up == 0) return add(b.header, Fault::kNoUpLine, {quoted(b.code), up_effect(r)});
-    if (!up_as_meant) report_up_taken(b, r, up);
+    // The up step scans forward from the end of the text, so the only line
+    // before the block's own up line that it can take is a text line.
+    if (!up_as_meant && up > b.header && up < b.choice) {
+      add(up, Fault::kTextTakenForUp, {quoted(b.code), std::to_string(b.up)});
+    }
   }
 
   // A header line of just "." and the code, ended by a bare line feed, with
@@ -207,22 +215,6 @@ class Checker {
   bool bare_feed_header(const AuthorBlock& b) const {
     return lines_.text(b.header).size() == kHeaderLineCode && lines_.ending(b.header) == LineEnd::kLf &&
            b.choice == b.header + 1;
-  }
-
-  void report_choice_taken(const AuthorBlock& b, const BlockRun& r, std::size_t choice) {
-    no_intended_stem(b);
-    if (choice > b.header && choice < b.choice) {
-      return add(choice, Fault::kTextTakenForChoice,
-                 {quoted(b.code), quoted(r.child_prefix), std::to_string(b.choice)});
-    }
-    add(b.header, Fault::kChoiceTakenElsewhere, {std::to_string(b.choice), quoted(b.code), key_effect(r)});
-  }
-
-  void report_up_taken(const AuthorBlock& b, const BlockRun& r, std::size_t up) {
-    if (up > b.header && up < b.choice) {
-      return add(up, Fault::kTextTakenForUp, {quoted(b.code), std::to_string(b.up)});
-    }
-    add(b.header, Fault::kUpTakenElsewhere, {std::to_string(b.up), quoted(b.code), up_effect(r)});
   }
 
   // The line of the up line that the up step of `r` takes, 0 when it takes none.

@@ -25,7 +25,6 @@ constexpr FaultRule kFaultRules[] = {
     {Fault::kNoUpLine, Severity::kError, "block {1} has no up line: {2}"},
     {Fault::kNoChoiceOrUpLine, Severity::kError, "block {1} has no choice line and no up line: {2}; {3}"},
     {Fault::kChoiceTakenElsewhere, Severity::kError, "dotmenu does not take line {1} for the choice line of block {2}: {3}"},
-    {Fault::kUpTakenElsewhere, Severity::kError, "dotmenu does not take line {1} for the up line of block {2}: {3}"},
     {Fault::kDuplicateCode, Severity::kError,
      "block {1} is defined again here and never shown: dotmenu always shows the one at line {2}"},
     {Fault::kFirstOfCode, Severity::kNote, "block {1} is first defined here; this is the one dotmenu shows"},

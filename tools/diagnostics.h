@@ -23,7 +23,6 @@ enum class Fault {
   kNoUpLine,
   kNoChoiceOrUpLine,
   kChoiceTakenElsewhere,
-  kUpTakenElsewhere,
   kDuplicateCode,
   kFirstOfCode,
   kCodeBeginsY,
