@@ -75,7 +75,9 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::put_char(unsigned char c) {
   renderer_.feed(c, out_);
-  if (out_.size() >= kOutputLimit) flush();
+  // Not `flush`: a byte the renderer still holds may complete a character
+  // with the bytes that follow, so only what it has let go is written.
+  if (out_.size() >= kOutputLimit) write_gathered();
 }
 
 void TerminalConsole::clear_screen() {
@@ -120,13 +122,17 @@ int TerminalConsole::read_key_echo() {
 
 bool TerminalConsole::flush() {
   renderer_.flush(out_);
+  write_gathered();
+  return !out_failed_;
+}
+
+void TerminalConsole::write_gathered() {
   if (!out_.empty()) {
     write_all(out_.data(), out_.size());
     record_screen();
   }
   out_.clear();
   screen_from_ = 0;
-  return !out_failed_;
 }
 
 void TerminalConsole::restore() {

@@ -69,6 +69,7 @@ class TerminalConsole : public Console {
   int take_key();
   int pending_wait_ms() const;
   void write_all(const char* bytes, std::size_t n);
+  void write_gathered();
 
   int in_fd_;
   int out_fd_;
