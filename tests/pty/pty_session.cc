@@ -43,6 +43,7 @@ struct Prepared {
   std::string cwd;
   bool job_control = true;
   bool closed_stdout = false;
+  std::vector<int> ignored;
 };
 
 Prepared prepare(const Launch& launch) {
@@ -61,6 +62,7 @@ Prepared prepare(const Launch& launch) {
   p.cwd = launch.cwd;
   p.job_control = launch.job_control;
   p.closed_stdout = launch.closed_stdout;
+  p.ignored = launch.ignored;
   return p;
 }
 
@@ -81,6 +83,7 @@ void send_report(int fd, int kind, int value) {
     tcsetpgrp(0, getpid());
   }
   for (int s : kJobSignals) signal(s, SIG_DFL);
+  for (int s : p.ignored) signal(s, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -35,6 +35,7 @@ struct Launch {
   std::vector<std::string> env;   ///< "NAME=value" added to the environment
   bool job_control = true;        ///< false: the program stays in the parent's orphaned group
   bool closed_stdout = false;     ///< standard output is a pipe whose reader has gone
+  std::vector<int> ignored;       ///< signals ignored when the program starts, as nohup leaves SIGHUP
 };
 
 /// Starts dotmenu with `args` in `cwd`, with `env` added, on a terminal of its own.

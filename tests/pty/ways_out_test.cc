@@ -70,6 +70,22 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
   }
 }
 
+TEST_F(WaysOut, SignalIgnoredAtStartStaysIgnored) {
+  // Under nohup SIGHUP is ignored on purpose; the program must not take it up.
+  Launch l = launch();
+  l.ignored = {SIGHUP};
+  PtySession s(l);
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  kill(s.pid(), SIGHUP);
+  EXPECT_EQ(describe(s.wait_event(300)), "no change in time");
+  s.type("a");
+  EXPECT_TRUE(s.wait_row(2, "The first child")) << s.screen_dump();
+  s.type(".");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+}
+
 TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
   PtySession s(launch("noup.txt"));
   if (!s.ok()) GTEST_SKIP() << s.failure();
