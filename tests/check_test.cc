@@ -1,0 +1,493 @@
+// The built dotmenu-check from outside: documents with known faults in,
+// the exact reports and the exit status out; its tree against what the
+// browser itself reaches; its drawing, manual pages and install.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browser/document.h"
+#include "support/binary_run.h"
+#include "support/run_browser.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace dotmenu {
+namespace {
+
+const std::string kSource = DOTMENU_SOURCE_DIR;
+
+ProcessResult run_check(const std::vector<std::string>& args, const std::string& cwd = "") {
+  std::vector<std::string> argv = {DOTMENU_CHECK_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(DOTMENU_CHECK_BINARY, argv, "", cwd);
+}
+
+// Checks `doc` as the file doc.txt, with `flags` before the name.
+ProcessResult check_doc(const std::string& doc, std::vector<std::string> flags = {}) {
+  TempDir dir;
+  dir.write("doc.txt", doc);
+  flags.push_back("doc.txt");
+  return run_check(flags, dir.path());
+}
+
+// Runs `command` through the shell, for the tools the checks pipe into.
+ProcessResult shell(const std::string& command, const std::string& input = "") {
+  return run_program("/bin/sh", {"sh", "-c", command}, input);
+}
+
+bool have_program(const std::string& name) { return shell("command -v " + name + " >/dev/null").status == 0; }
+
+// A top block whose key a leads to atopa and key b to atopb, then `rest`.
+const std::string kTop = "\n.aaaaa Top\na one\nb two\n.ytop\n.zzz\n";
+const std::string kA = ".atopa One\ntext\n.yone\n.zaaaaa\n";
+const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
+
+// A block of `n` text lines after its header line.
+std::string long_block(const std::string& header, int n, const std::string& tail) {
+  std::string s = header + "\n";
+  for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\n";
+  return s + tail;
+}
+
+struct Case {
+  std::string doc;
+  std::vector<std::string> flags;
+  std::string want;  // every report line, each ended by a line feed
+  int status;
+  const char* why;
+};
+
+TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
+  const std::string x81(81, 'x');
+  const Case cases[] = {
+      {crlf(kTop + kA + kB), {}, "", 0, "a well-formed document"},
+      {kTop + kA + kB, {}, "", 0, "the same with bare line feeds"},
+      {crlf(".aaaaa Top\n.ytop\n.zzz\n" + kA), {}, "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"aaaaa\"; begin the file with an empty line\n", 1,
+       "the top block on the first line"},
+      {crlf(".abcde First\n.yabc\n.zaaaaa\n" + kTop), {}, "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"abcde\"; begin the file with an empty line\n", 1,
+       "another block on the first line"},
+      {crlf("\n.abcde Top\n.ytop\n.zzz\n" + kA), {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+       "no top block; atopa's up line to it is not reported again"},
+      {"", {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+       "an empty file"},
+      {crlf(kTop + kA) + "\x1a" + crlf(kB), {}, "doc.txt:11: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n", 1,
+       "a 0x1A between blocks"},
+      {crlf(kTop + kA + kB) + "\x1a\x1a", {}, "", 0, "an end-of-file mark that hides nothing"},
+      {crlf(kTop + kA) + kB, {}, "doc.txt:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage return and line feed\n", 0,
+       "CR LF, then bare line feeds"},
+      {crlf(kTop + ".atopa One\ntext\n.zaaaaa\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no choice line: a key typed in it takes the stem \"two\" of line 12; z takes the up line of line 13 and goes to block \"aaaaa\"\n", 1,
+       "no choice line, a block follows"},
+      {crlf(kTop + kB + ".atopa One\ntext\n.zaaaaa\n"), {}, "doc.txt:11: error: block \"atopa\" has no choice line: a key typed in it ends dotmenu with \"cant find .y code\"; z ends dotmenu with \"cant find code\"\n", 1,
+       "no choice line in the last block"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n", 1,
+       "no up line, a block follows"},
+      {crlf(kTop + kB + ".atopa One\ntext\n.yone\n"), {}, "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n", 1,
+       "no up line in the last block"},
+      {crlf(kTop + ".atopa One\ntext\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n", 1,
+       "neither line"},
+      {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"), {}, "doc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\ndoc.txt:15: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line 7\n", 1,
+       "a code twice: the error at the later one, a note at the first"},
+      {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"), {}, "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n", 1,
+       "a code beginning with y"},
+      {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"), {}, "doc.txt:11: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n", 1,
+       "a code beginning with z"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"), {}, "doc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this block is never shown\n", 1,
+       "a z code that an up line holds first"},
+      {crlf("\n.aaaaa Top\n.yto\n.zzz\n"), {}, "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which begins \"ato\\r\"\n", 1,
+       "a stem of two bytes"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zaaaa\n" + kB), {}, "doc.txt:10: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block \"aaaa\\r\"\n", 1,
+       "an up line's code of four bytes"},
+      {crlf(kTop + ".atopa One\ntext\n.yes it is\nmore\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:9: error: this text line begins \".y\": the scans take it for the choice line of block \"atopa\", so the text ends here and every child's code begins \"aes \"; the choice line at line 11 is never read\n", 1,
+       "a text line taken for the choice line"},
+      {crlf(kTop + ".atopa One\ntext\n.z\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:9: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for the up line; the up line at line 11 is never read\n", 1,
+       "a text line taken for the up line"},
+      {crlf(kTop + ".atopa One\n.zone is far from the choice line\nmore text\n.yone\n.zaaaaa\n" + kB), {}, "", 0,
+       "a text line beginning .z out of the up step's reach"},
+      {crlf(kTop + ".atopa One\n.atopb is text here\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the block at line 11 is never shown\n", 1,
+       "a text line taken for a later block's header"},
+      {crlf(kTop + ".atopa One\n...and so on\n.yone\n.zaaaaa\n" + kB), {}, "", 0, "a text line beginning with dots that nothing looks for"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopx\n" + kB), {}, "doc.txt:10: error: up line names block \"atopx\", which is not in the document: z shows \"COULDN'T FIND CODE\", then the top block\n", 1,
+       "an up line to a missing block"},
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block\n", 0,
+       "a block no key reaches"},
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block below it\n", 0,
+       "an unreached block with a child"},
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aoob1a Deeper\ntext\n.yob2\n.zaotha\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block below it\ndoc.txt:23: warning: block \"aoob1\" is not reached by any path of keys from the top block\n", 0,
+       "a mistyped grandchild is a root of its own"},
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aob1a Deeper\ntext\n.yob2\n.zaotha\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor are the 2 blocks below it\n", 0,
+       "an unreached subtree, reported once at its root"},
+      {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n", 1,
+       "a child ending in the up key"},
+      {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n", 1,
+       "a child ending in the quit key"},
+      {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n", 1,
+       "a child ending in the help key"},
+      {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n", 1,
+       "a child ending in Escape, escaped in the report"},
+      {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"), {}, "doc.txt:11: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows the code\n", 0,
+       "a child ending in ?"},
+      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n", {}, "doc.txt:6: error: the header line ends with a bare line feed right after the code and the choice line follows at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y code\"; z ends dotmenu with \"cant find code\"\n", 1,
+       "an empty block with bare line feeds"},
+      {crlf("\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n"), {}, "", 0, "the same empty block with CR LF works"},
+      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\ntext\n.yone\n.zaaaaa\n", {}, "", 0, "a bare line feed block with one line of text works"},
+      {"\n.aaaaa T\n.ytop\n.zzz\n.atop\n.yone\n.zaaaaa\n" + kB, {}, "doc.txt:5: error: dotmenu does not take line 6 for the choice line of block \"atop\\n\": a key typed in it takes the stem \"two\" of line 10; z takes the up line of line 11 and goes to block \"aaaaa\"\n", 1,
+       "a header code of four bytes, where the line end is the fifth"},
+      {crlf(kTop + ".atopa One\n" + x81 + "\n" + std::string(80, 'y') + "\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+       "81 columns wrap, 80 do not"},
+      {crlf(kTop + ".atopa " + std::string(78, 't') + "\n.yone\n.zaaaaa\n.atopb " + std::string(79, 't') + "\n.ytwo\n.zaaaaa\n"), {}, "doc.txt:10: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+       "a title starts in column 1"},
+      {crlf(kTop + ".atopa One\n" + std::string(10, '\t') + "x\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+       "a tab goes on to the next multiple of 8"},
+      {crlf(kTop + kA + ".atopb Long\n" + x81 + "\n.ytwo\n.zaaaaa\n") + "\x1a" + crlf(".atopc " + x81 + "\n"), {}, "doc.txt:12: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15: error: byte 0x1A ends the document here: dotmenu never reads the 90 bytes after it\n", 1,
+       "lines behind the end are not measured"},
+      {crlf(kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB), {"--pages"}, "", 0, "23 lines fit on one page"},
+      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB), {"--pages"}, "doc.txt:7: note: block text fills 2 pages: dotmenu shows it a page at a time, with \"type return to continue\" between\n", 0,
+       "24 lines take two pages"},
+      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "pages are noted only when asked for"},
+      {std::string(kDocumentSpace - 1, 'x'), {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+       "one byte less than the space loads"},
+      {std::string(kDocumentSpace, 'x'), {}, "doc.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n", 1,
+       "exactly the space is too big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = check_doc(c.doc, c.flags);
+    EXPECT_EQ(r.err, c.want);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.timed_out);
+  }
+}
+
+// Every kind of report, by a phrase that only it holds. The fixtures above
+// show each, and examples/broken.txt shows each once, but for the two that
+// cannot share a file with the others.
+const char* const kEveryReport[] = {
+    "no line stands before this header line",
+    "no top block",
+    "byte 0x1A ends the document here",
+    "mixed line ends",
+    "has no choice line:",
+    "has no up line:",
+    "has no choice line and no up line",
+    "dotmenu does not take line",
+    "is defined again here",
+    "is first defined here",
+    "begins with \"y\"",
+    "begins with \"z\": the scans",
+    "begins with \"z\": the search",
+    "is shorter than three bytes",
+    "is shorter than five bytes",
+    "this text line begins \".y\"",
+    "this text line begins \".z\"",
+    "this text line begins with the code",
+    "which is not in the document",
+    "from the top block\n",
+    "nor is the block below it",
+    "nor are the",
+    "no key selects block",
+    "only by typing ? twice",
+    "the header line ends with a bare line feed",
+    "columns wide",
+    "pages: dotmenu shows it a page at a time",
+    "file too big",
+};
+const std::set<std::string> kNotInBrokenExample = {"no top block", "file too big", "dotmenu does not take line"};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+TEST(Check, BrokenExampleShowsEachReportOnce) {
+  ProcessResult r = run_check({"--pages", "examples/broken.txt"}, kSource);
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> lines = lines_of(r.err);
+  std::string fixtures;
+  for (const char* phrase : kEveryReport) {
+    SCOPED_TRACE(phrase);
+    int shown = 0;
+    for (const std::string& line : lines) shown += line.find(phrase) != std::string::npos;
+    bool left_out = kNotInBrokenExample.count(phrase) != 0;
+    // "has no choice line:" also matches nothing else, "stem" every short stem line.
+    EXPECT_EQ(shown, left_out ? 0 : 1);
+  }
+  // And nothing that none of the phrases names.
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(std::regex_search(line, std::regex("^examples/broken\\.txt:[0-9]+: (error|warning|note): ")));
+    bool named = false;
+    for (const char* phrase : kEveryReport) named = named || line.find(phrase) != std::string::npos;
+    EXPECT_TRUE(named);
+  }
+}
+
+TEST(Check, TourHasNoReports) {
+  ProcessResult r = run_check({"examples/tour.txt"}, kSource);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // Its long block is there on purpose; asked for, it is the one note.
+  std::ifstream tour(kSource + "/examples/tour.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(tour)), std::istreambuf_iterator<char>());
+  std::size_t line = 1 + std::count(text.begin(), text.begin() + text.find("\n.atopd") + 1, '\n');
+  ProcessResult pages = run_check({"--pages", "examples/tour.txt"}, kSource);
+  EXPECT_EQ(pages.err, "examples/tour.txt:" + std::to_string(line) +
+                           ": note: block text fills 3 pages: dotmenu shows it a page at a time, with \"type return "
+                           "to continue\" between\n");
+  EXPECT_EQ(pages.status, 0);
+}
+
+TEST(Check, FilesThatCannotBeRead) {
+  struct FileCase {
+    std::vector<std::string> args;
+    std::string want;
+    int status;
+    const char* why;
+  };
+  const FileCase cases[] = {
+      {{"missing.txt"}, "dotmenu-check: error: cannot open missing.txt\n", 2, "no such file"},
+      {{"subdir"}, "dotmenu-check: error: cannot read subdir\n", 2, "a directory"},
+      {{"good.txt", "missing.txt", "bad.txt"},
+       "dotmenu-check: error: cannot open missing.txt\nbad.txt:1: error: no top block \"aaaaa\": dotmenu shows "
+       "\"COULDN'T FIND CODE\" and ends with \"cant find code\"\n",
+       2, "the other files are still checked, and 2 wins over 1"},
+      {{"good.txt", "bad.txt"}, "bad.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+       "one file with an error"},
+      {{"good.txt", "good.txt"}, "", 0, "no file with an error"},
+      {{"/dev/zero"}, "/dev/zero:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n", 1,
+       "an endless file is refused after 64,000 bytes"},
+  };
+  TempDir dir;
+  mkdir((dir.path() / "subdir").c_str(), 0755);
+  dir.write("good.txt", worked_example());
+  dir.write("bad.txt", "no block here\n");
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = run_check(c.args, dir.path());
+    EXPECT_EQ(r.err, c.want);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.timed_out);
+  }
+}
+
+TEST(Check, HugeFileIsRefusedAsTooBig) {
+  TempDir dir;
+  dir.write("huge.txt", "\n.aaaaa Top\n.ytop\n.zzz\n" + std::string(5'000'000, 'x'));
+  ProcessResult r = run_check({"huge.txt"}, dir.path());
+  EXPECT_EQ(r.err, "huge.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, CommandLine) {
+  struct ArgCase {
+    std::vector<std::string> args;
+    std::string out_start;
+    std::string err;
+    int status;
+    const char* why;
+  };
+  const std::string usage = "usage: dotmenu-check [--pages] [--tree | --dot] FILE...\n";
+  const ArgCase cases[] = {
+      {{}, "", "dotmenu-check: no file to check\n" + usage, 2, "no file"},
+      {{"--tree", "--dot", "good.txt"}, "", "dotmenu-check: --tree and --dot cannot be used together\n" + usage, 2,
+       "both pictures"},
+      {{"--frobnicate", "good.txt"}, "", "dotmenu-check: unknown option --frobnicate\n" + usage, 2, "an unknown option"},
+      {{"--help"}, usage, "", 0, "help"},
+      {{"--version"}, "dotmenu-check version 1.1\n", "", 0, "version"},
+      {{"--", "-odd.txt"}, "", "", 0, "after --, a name that begins with a dash"},
+      {{"--tree", "--tree", "good.txt"}, "aaaaa Top of the tree\n", "", 0, "a flag twice"},
+  };
+  TempDir dir;
+  dir.write("good.txt", worked_example());
+  dir.write("-odd.txt", worked_example());
+  for (const ArgCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = run_check(c.args, dir.path());
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start);
+    if (c.out_start.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(Check, TreeOutline) {
+  struct TreeCase {
+    std::string doc;
+    std::string want;
+    const char* why;
+  };
+  const TreeCase cases[] = {
+      {worked_example(), "aaaaa Top of the tree\n  a atopa The first child\n  b atopb The second child\n",
+       "no title on the header lines: the first line of text"},
+      {crlf(kTop + ".atop? Asked twice\n.ytpq\n.zaaaaa\n" + kA +
+            ".atopb Two\n.yone\n.zaextr\n.aextr Only up from atopb\n.yxtr\n.zaaaaa\n"),
+       "aaaaa Top\n  ?? atop? Asked twice\n  a atopa One\n  b atopb Two\n    z aextr Only up from atopb\n",
+       "a ? child typed twice; a shared stem; a block only z reaches"},
+      {crlf(kTop + ".atopa One\n.yone\n.zaaaaa\n.atopb Two\n.yone\n.zaaaaa\n.aonex Shared\n.yshr\n.zatopa\n"),
+       "aaaaa Top\n  a atopa One\n    x aonex Shared\n  b atopb Two\n    x aonex Shared (above)\n",
+       "a block two parents lead to is written out once"},
+      {crlf(kTop + ".atopa \x1b[2J\x07" "Bell\n.yone\n.zaaaaa\n.atopb Caf\xc3\xa9\n.ytwo\n.zaaaaa\n"),
+       "aaaaa Top\n  a atopa \xe2\x86\x90[2J\xe2\x80\xa2" "Bell\n  b atopb Caf\xc3\xa9\n",
+       "control bytes as their glyphs, UTF-8 as it stands"},
+      {crlf("\n.abcde\n.yabc\n.zzz\n"), "", "no top block: no tree"},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = check_doc(c.doc, {"--tree"});
+    EXPECT_EQ(r.out, c.want);
+  }
+}
+
+const std::string kShortPrompt = "please type letter of choice, z is up . is quit   ?";
+const std::string kContinue = " type return to continue ";
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// `keys`, and a key for each continue prompt of the block they lead to.
+std::string through_pages(const std::string& doc, std::string keys) {
+  for (int page = 0; page < 10 && ends_with(run_browser(doc, keys).output, kContinue); ++page) keys += ' ';
+  return keys;
+}
+
+// The code of the block the browser shows after `keys`: a last "?" makes
+// the prompt write ".", the code and the carried byte, then the short prompt.
+std::string code_after(const std::string& doc, const std::string& keys) {
+  std::string out = run_browser(doc, keys + "?").output;
+  if (!ends_with(out, "\n" + kShortPrompt) || out.size() < kShortPrompt.size() + 8) return "";
+  return out.substr(out.size() - kShortPrompt.size() - 8 + 1, 5);
+}
+
+TEST(Check, TreeListsExactlyTheBlocksTheBrowserReaches) {
+  std::ifstream in(kSource + "/examples/tour.txt", std::ios::binary);
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Every code the browser shows after some keys, each key tried from every block reached.
+  std::map<std::string, std::string> reached = {{"aaaaa", ""}};
+  std::vector<std::string> queue = {"aaaaa"};
+  while (!queue.empty()) {
+    std::string path = reached[queue.back()];
+    queue.pop_back();
+    for (int key = 1; key <= 0xFF; ++key) {
+      if (key == 0x1B || key == '.' || key == '?') continue;  // they end the run or only show the code
+      std::string keys = through_pages(doc, path + static_cast<char>(key));
+      std::string code = code_after(doc, keys);
+      if (!code.empty() && reached.emplace(code, keys).second) queue.push_back(code);
+    }
+    std::string twice = through_pages(doc, path + "??");
+    std::string code = code_after(doc, twice);
+    if (!code.empty() && reached.emplace(code, twice).second) queue.push_back(code);
+  }
+  ProcessResult r = run_check({"--tree", "examples/tour.txt"}, kSource);
+  std::set<std::string> listed;
+  for (const std::string& line : lines_of(r.out)) {
+    std::istringstream words(line);
+    std::string key, code;
+    words >> key;
+    if (line[0] == ' ') {
+      words >> code;
+    } else {
+      code = key;
+    }
+    listed.insert(code);
+  }
+  std::set<std::string> browsed;
+  for (const auto& [code, keys] : reached) browsed.insert(code);
+  EXPECT_EQ(listed, browsed);
+  EXPECT_EQ(listed.size(), 17u);
+}
+
+TEST(Check, DotDigraph) {
+  std::string doc = crlf(kTop + ".atopa One \"quoted\"\n.yone\n.zatopx\n" + kB);
+  ProcessResult r = check_doc(doc, {"--dot"});
+  EXPECT_EQ(r.out,
+            "digraph \"doc.txt\" {\n"
+            "  node [shape=box];\n"
+            "  b0 [label=\"aaaaa\\nTop\"];\n"
+            "  b1 [label=\"atopa\\nOne \\\"quoted\\\"\"];\n"
+            "  b2 [label=\"atopb\\nTwo\"];\n"
+            "  b0 -> b1 [label=\"a\"];\n"
+            "  b0 -> b2 [label=\"b\"];\n"
+            "  m0 [label=\"atopx\\n(missing)\", style=dashed, color=red, fontcolor=red];\n"
+            "  b1 -> m0 [style=dashed];\n"
+            "  b2 -> b0 [style=dashed];\n"
+            "}\n");
+  EXPECT_EQ(r.status, 1);  // the up line to atopx
+}
+
+TEST(Check, DotOfTourRendersWithGraphviz) {
+  if (!have_program("dot")) GTEST_SKIP() << "Graphviz's dot is not installed (Debian package graphviz)";
+  ProcessResult check = run_check({"--dot", "examples/tour.txt"}, kSource);
+  ASSERT_EQ(check.status, 0);
+  ProcessResult dot = shell("dot -Tplain", check.out);
+  EXPECT_EQ(dot.status, 0);
+  EXPECT_EQ(dot.err, "");
+  // One node for each of the 17 blocks, 16 key edges and 16 up edges.
+  std::vector<std::string> lines = lines_of(dot.out);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("node ", 0) == 0; }), 17);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("edge ", 0) == 0; }), 32);
+}
+
+TEST(Check, ManualPagesRenderWithoutWarnings) {
+  if (!have_program("groff")) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+  for (const char* page : {"man/dotmenu.1", "man/dotmenu-check.1", "man/dotmenu.5"}) {
+    SCOPED_TRACE(page);
+    ProcessResult r = shell("groff -ww -man -Tutf8 -z " + kSource + "/" + page);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Check, InstallPutsBothProgramsAndThreePages) {
+  if (!have_program("cmake")) GTEST_SKIP() << "cmake is not on the PATH";
+  TempDir dir;
+  std::string build = std::filesystem::path(DOTMENU_CHECK_BINARY).parent_path().string();
+  ProcessResult r = shell("cmake --install '" + build + "' --prefix '" + dir.path().string() + "' >/dev/null");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"bin/dotmenu", "bin/dotmenu-check"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(access((dir.path() / file).c_str(), X_OK), 0);
+  }
+  for (const char* page : {"dotmenu.1", "dotmenu-check.1"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "share/man/man1" / page)) << page;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "share/man/man5/dotmenu.5"));
+}
+
+TEST(Check, AnyBytesGiveReportsNeverACrash) {
+  std::mt19937 random(6);
+  const std::string pieces[] = {"\n", "\r\n", ".", ".y", ".z", ".zz", "aaaaa", "atop", "a", "z", "?", "\x1a", "\x1b", "x"};
+  const std::regex report("^doc\\.txt:[0-9]+: (error|warning|note): [^\\x00-\\x1f\\x7f]*\n$");
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::string doc;
+    std::size_t length = random() % 3000;
+    if (round % 2 == 0) {
+      for (std::size_t i = 0; i < length; ++i) doc += static_cast<char>(random() & 0xFF);
+    } else {
+      while (doc.size() < length) doc += pieces[random() % std::size(pieces)];
+    }
+    ProcessResult r = check_doc(doc, {round % 3 == 0 ? "--tree" : "--dot"});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    for (const std::string& line : lines_of(r.err)) EXPECT_TRUE(std::regex_match(line, report)) << line;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace dotmenu
