@@ -72,91 +72,263 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
   const Case cases[] = {
       {crlf(kTop + kA + kB), {}, "", 0, "a well-formed document"},
       {kTop + kA + kB, {}, "", 0, "the same with bare line feeds"},
-      {crlf(".aaaaa Top\n.ytop\n.zzz\n" + kA), {}, "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"aaaaa\"; begin the file with an empty line\n", 1,
+      {crlf(".aaaaa Top\n.ytop\n.zzz\n" + kA),
+       {},
+       "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"aaaaa\"; begin the "
+       "file with an empty line\n",
+       1,
        "the top block on the first line"},
-      {crlf(".abcde First\n.yabc\n.zaaaaa\n" + kTop), {}, "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"abcde\"; begin the file with an empty line\n", 1,
+      {crlf(".abcde First\n.yabc\n.zaaaaa\n" + kTop),
+       {},
+       "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"abcde\"; begin the "
+       "file with an empty line\n",
+       1,
        "another block on the first line"},
-      {crlf("\n.abcde Top\n.ytop\n.zzz\n" + kA), {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+      {crlf("\n.abcde Top\n.ytop\n.zzz\n" + kA),
+       {},
+       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "code\"\n",
+       1,
        "no top block; atopa's up line to it is not reported again"},
-      {"", {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+      {"",
+       {},
+       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "code\"\n",
+       1,
        "an empty file"},
-      {crlf(kTop + kA) + "\x1a" + crlf(kB), {}, "doc.txt:11: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n", 1,
+      {crlf(kTop + kA) + "\x1a" + crlf(kB),
+       {},
+       "doc.txt:11: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n",
+       1,
        "a 0x1A between blocks"},
       {crlf(kTop + kA + kB) + "\x1a\x1a", {}, "", 0, "an end-of-file mark that hides nothing"},
-      {crlf(kTop + kA) + kB, {}, "doc.txt:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage return and line feed\n", 0,
+      {crlf(kTop + kA) + kB,
+       {},
+       "doc.txt:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage return and "
+       "line feed\n",
+       0,
        "CR LF, then bare line feeds"},
-      {crlf(kTop + ".atopa One\ntext\n.zaaaaa\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no choice line: a key typed in it takes the stem \"two\" of line 12; z takes the up line of line 13 and goes to block \"aaaaa\"\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:7: error: block \"atopa\" has no choice line: a key typed in it takes the stem \"two\" of line 12; z "
+       "takes the up line of line 13 and goes to block \"aaaaa\"\n",
+       1,
        "no choice line, a block follows"},
-      {crlf(kTop + kB + ".atopa One\ntext\n.zaaaaa\n"), {}, "doc.txt:11: error: block \"atopa\" has no choice line: a key typed in it ends dotmenu with \"cant find .y code\"; z ends dotmenu with \"cant find code\"\n", 1,
+      {crlf(kTop + kB + ".atopa One\ntext\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: block \"atopa\" has no choice line: a key typed in it ends dotmenu with \"cant find .y "
+       "code\"; z ends dotmenu with \"cant find code\"\n",
+       1,
        "no choice line in the last block"},
-      {crlf(kTop + ".atopa One\ntext\n.yone\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.yone\n" + kB),
+       {},
+       "doc.txt:7: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n",
+       1,
        "no up line, a block follows"},
-      {crlf(kTop + kB + ".atopa One\ntext\n.yone\n"), {}, "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n", 1,
+      {crlf(kTop + kB + ".atopa One\ntext\n.yone\n"),
+       {},
+       "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n",
+       1,
        "no up line in the last block"},
-      {crlf(kTop + ".atopa One\ntext\n" + kB), {}, "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n" + kB),
+       {},
+       "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
+       "of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n",
+       1,
        "neither line"},
-      {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"), {}, "doc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\ndoc.txt:15: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line 7\n", 1,
+      {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"),
+       {},
+       "doc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\ndoc.txt:15: error: "
+       "block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line 7\n",
+       1,
        "a code twice: the error at the later one, a note at the first"},
-      {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"), {}, "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n", 1,
+      {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
+       1,
        "a code beginning with y"},
-      {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"), {}, "doc.txt:11: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n", 1,
+      {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n",
+       1,
        "a code beginning with z"},
-      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"), {}, "doc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this block is never shown\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"),
+       {},
+       "doc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this block is "
+       "never shown\n",
+       1,
        "a z code that an up line holds first"},
-      {crlf("\n.aaaaa Top\n.yto\n.zzz\n"), {}, "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which begins \"ato\\r\"\n", 1,
+      {crlf("\n.aaaaa Top\n.yto\n.zzz\n"),
+       {},
+       "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which "
+       "begins \"ato\\r\"\n",
+       1,
        "a stem of two bytes"},
-      {crlf(kTop + ".atopa One\ntext\n.yone\n.zaaaa\n" + kB), {}, "doc.txt:10: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block \"aaaa\\r\"\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zaaaa\n" + kB),
+       {},
+       "doc.txt:10: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block "
+       "\"aaaa\\r\"\n",
+       1,
        "an up line's code of four bytes"},
-      {crlf(kTop + ".atopa One\ntext\n.yes it is\nmore\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:9: error: this text line begins \".y\": the scans take it for the choice line of block \"atopa\", so the text ends here and every child's code begins \"aes \"; the choice line at line 11 is never read\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.yes it is\nmore\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:9: error: this text line begins \".y\": the scans take it for the choice line of block \"atopa\", so "
+       "the text ends here and every child's code begins \"aes \"; the choice line at line 11 is never read\n",
+       1,
        "a text line taken for the choice line"},
-      {crlf(kTop + ".atopa One\ntext\n.z\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:9: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for the up line; the up line at line 11 is never read\n", 1,
+      {crlf(kTop + ".atopa One\ntext\n.z\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:9: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for "
+       "the up line; the up line at line 11 is never read\n",
+       1,
        "a text line taken for the up line"},
-      {crlf(kTop + ".atopa One\n.zone is far from the choice line\nmore text\n.yone\n.zaaaaa\n" + kB), {}, "", 0,
+      {crlf(kTop + ".atopa One\n.zone is far from the choice line\nmore text\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "",
+       0,
        "a text line beginning .z out of the up step's reach"},
-      {crlf(kTop + ".atopa One\n.atopb is text here\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the block at line 11 is never shown\n", 1,
+      {crlf(kTop + ".atopa One\n.atopb is text here\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:8: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the "
+       "block at line 11 is never shown\n",
+       1,
        "a text line taken for a later block's header"},
-      {crlf(kTop + ".atopa One\n...and so on\n.yone\n.zaaaaa\n" + kB), {}, "", 0, "a text line beginning with dots that nothing looks for"},
-      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopx\n" + kB), {}, "doc.txt:10: error: up line names block \"atopx\", which is not in the document: z shows \"COULDN'T FIND CODE\", then the top block\n", 1,
+      {crlf(kTop + ".atopa One\n...and so on\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "",
+       0,
+       "a text line beginning with dots that nothing looks for"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopx\n" + kB),
+       {},
+       "doc.txt:10: error: up line names block \"atopx\", which is not in the document: z shows \"COULDN'T FIND "
+       "CODE\", then the top block\n",
+       1,
        "an up line to a missing block"},
-      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block\n", 0,
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n"),
+       {},
+       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block\n",
+       0,
        "a block no key reaches"},
-      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block below it\n", 0,
+      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n"),
+       {},
+       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
+       "below it\n",
+       0,
        "an unreached block with a child"},
-      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aoob1a Deeper\ntext\n.yob2\n.zaotha\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block below it\ndoc.txt:23: warning: block \"aoob1\" is not reached by any path of keys from the top block\n", 0,
+      {crlf(kTop + kA + kB +
+            ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aoob1a "
+            "Deeper\ntext\n.yob2\n.zaotha\n"),
+       {},
+       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
+       "below it\ndoc.txt:23: warning: block \"aoob1\" is not reached by any path of keys from the top block\n",
+       0,
        "a mistyped grandchild is a root of its own"},
-      {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aob1a Deeper\ntext\n.yob2\n.zaotha\n"), {}, "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor are the 2 blocks below it\n", 0,
+      {crlf(kTop + kA + kB +
+            ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aob1a "
+            "Deeper\ntext\n.yob2\n.zaotha\n"),
+       {},
+       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor are the 2 "
+       "blocks below it\n",
+       0,
        "an unreached subtree, reported once at its root"},
-      {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n", 1,
+      {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n",
+       1,
        "a child ending in the up key"},
-      {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n", 1,
+      {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n",
+       1,
        "a child ending in the quit key"},
-      {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n", 1,
+      {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n",
+       1,
        "a child ending in the help key"},
-      {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"), {}, "doc.txt:11: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n", 1,
+      {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n",
+       1,
        "a child ending in Escape, escaped in the report"},
-      {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"), {}, "doc.txt:11: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows the code\n", 0,
+      {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
+       {},
+       "doc.txt:11: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows "
+       "the code\n",
+       0,
        "a child ending in ?"},
-      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n", {}, "doc.txt:6: error: the header line ends with a bare line feed right after the code and the choice line follows at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y code\"; z ends dotmenu with \"cant find code\"\n", 1,
+      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n",
+       {},
+       "doc.txt:6: error: the header line ends with a bare line feed right after the code and the choice line follows "
+       "at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y code\"; "
+       "z ends dotmenu with \"cant find code\"\n",
+       1,
        "an empty block with bare line feeds"},
-      {crlf("\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n"), {}, "", 0, "the same empty block with CR LF works"},
-      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\ntext\n.yone\n.zaaaaa\n", {}, "", 0, "a bare line feed block with one line of text works"},
-      {"\n.aaaaa T\n.ytop\n.zzz\n.atop\n.yone\n.zaaaaa\n" + kB, {}, "doc.txt:5: error: dotmenu does not take line 6 for the choice line of block \"atop\\n\": a key typed in it takes the stem \"two\" of line 10; z takes the up line of line 11 and goes to block \"aaaaa\"\n", 1,
+      {crlf("\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n"),
+       {},
+       "",
+       0,
+       "the same empty block with CR LF works"},
+      {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\ntext\n.yone\n.zaaaaa\n",
+       {},
+       "",
+       0,
+       "a bare line feed block with one line of text works"},
+      {"\n.aaaaa T\n.ytop\n.zzz\n.atop\n.yone\n.zaaaaa\n" + kB,
+       {},
+       "doc.txt:5: error: dotmenu does not take line 6 for the choice line of block \"atop\\n\": a key typed in it "
+       "takes the stem \"two\" of line 10; z takes the up line of line 11 and goes to block \"aaaaa\"\n",
+       1,
        "a header code of four bytes, where the line end is the fifth"},
-      {crlf(kTop + ".atopa One\n" + x81 + "\n" + std::string(80, 'y') + "\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+      {crlf(kTop + ".atopa One\n" + x81 + "\n" + std::string(80, 'y') + "\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       0,
        "81 columns wrap, 80 do not"},
-      {crlf(kTop + ".atopa " + std::string(78, 't') + "\n.yone\n.zaaaaa\n.atopb " + std::string(79, 't') + "\n.ytwo\n.zaaaaa\n"), {}, "doc.txt:10: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+      {crlf(kTop + ".atopa " + std::string(78, 't') + "\n.yone\n.zaaaaa\n.atopb " + std::string(79, 't') +
+            "\n.ytwo\n.zaaaaa\n"),
+       {},
+       "doc.txt:10: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       0,
        "a title starts in column 1"},
-      {crlf(kTop + ".atopa One\n" + std::string(10, '\t') + "x\n.yone\n.zaaaaa\n" + kB), {}, "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n", 0,
+      {crlf(kTop + ".atopa One\n" + std::string(10, '\t') + "x\n.yone\n.zaaaaa\n" + kB),
+       {},
+       "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       0,
        "a tab goes on to the next multiple of 8"},
-      {crlf(kTop + kA + ".atopb Long\n" + x81 + "\n.ytwo\n.zaaaaa\n") + "\x1a" + crlf(".atopc " + x81 + "\n"), {}, "doc.txt:12: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15: error: byte 0x1A ends the document here: dotmenu never reads the 90 bytes after it\n", 1,
+      {crlf(kTop + kA + ".atopb Long\n" + x81 + "\n.ytwo\n.zaaaaa\n") + "\x1a" + crlf(".atopc " + x81 + "\n"),
+       {},
+       "doc.txt:12: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15: error: byte 0x1A ends "
+       "the document here: dotmenu never reads the 90 bytes after it\n",
+       1,
        "lines behind the end are not measured"},
-      {crlf(kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB), {"--pages"}, "", 0, "23 lines fit on one page"},
-      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB), {"--pages"}, "doc.txt:7: note: block text fills 2 pages: dotmenu shows it a page at a time, with \"type return to continue\" between\n", 0,
+      {crlf(kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB),
+       {"--pages"},
+       "",
+       0,
+       "23 lines fit on one page"},
+      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
+       {"--pages"},
+       "doc.txt:7: note: block text fills 2 pages: dotmenu shows it a page at a time, with \"type return to continue\" "
+       "between\n",
+       0,
        "24 lines take two pages"},
-      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "pages are noted only when asked for"},
-      {std::string(kDocumentSpace - 1, 'x'), {}, "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+      {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
+       {},
+       "",
+       0,
+       "pages are noted only when asked for"},
+      {std::string(kDocumentSpace - 1, 'x'),
+       {},
+       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "code\"\n",
+       1,
        "one byte less than the space loads"},
-      {std::string(kDocumentSpace, 'x'), {}, "doc.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n", 1,
+      {std::string(kDocumentSpace, 'x'),
+       {},
+       "doc.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
+       "big\"\n",
+       1,
        "exactly the space is too big"},
   };
   for (const Case& c : cases) {
@@ -262,11 +434,18 @@ TEST(Check, FilesThatCannotBeRead) {
       {{"good.txt", "missing.txt", "bad.txt"},
        "dotmenu-check: error: cannot open missing.txt\nbad.txt:1: error: no top block \"aaaaa\": dotmenu shows "
        "\"COULDN'T FIND CODE\" and ends with \"cant find code\"\n",
-       2, "the other files are still checked, and 2 wins over 1"},
-      {{"good.txt", "bad.txt"}, "bad.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n", 1,
+       2,
+       "the other files are still checked, and 2 wins over 1"},
+      {{"good.txt", "bad.txt"},
+       "bad.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "code\"\n",
+       1,
        "one file with an error"},
       {{"good.txt", "good.txt"}, "", 0, "no file with an error"},
-      {{"/dev/zero"}, "/dev/zero:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n", 1,
+      {{"/dev/zero"},
+       "/dev/zero:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
+       "big\"\n",
+       1,
        "an endless file is refused after 64,000 bytes"},
   };
   TempDir dir;
@@ -286,7 +465,9 @@ TEST(Check, HugeFileIsRefusedAsTooBig) {
   TempDir dir;
   dir.write("huge.txt", "\n.aaaaa Top\n.ytop\n.zzz\n" + std::string(5'000'000, 'x'));
   ProcessResult r = run_check({"huge.txt"}, dir.path());
-  EXPECT_EQ(r.err, "huge.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too big\"\n");
+  EXPECT_EQ(r.err,
+            "huge.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file "
+            "too big\"\n");
   EXPECT_EQ(r.status, 1);
 }
 
@@ -301,9 +482,16 @@ TEST(Check, CommandLine) {
   const std::string usage = "usage: dotmenu-check [--pages] [--tree | --dot] FILE...\n";
   const ArgCase cases[] = {
       {{}, "", "dotmenu-check: no file to check\n" + usage, 2, "no file"},
-      {{"--tree", "--dot", "good.txt"}, "", "dotmenu-check: --tree and --dot cannot be used together\n" + usage, 2,
+      {{"--tree", "--dot", "good.txt"},
+       "",
+       "dotmenu-check: --tree and --dot cannot be used together\n" + usage,
+       2,
        "both pictures"},
-      {{"--frobnicate", "good.txt"}, "", "dotmenu-check: unknown option --frobnicate\n" + usage, 2, "an unknown option"},
+      {{"--frobnicate", "good.txt"},
+       "",
+       "dotmenu-check: unknown option --frobnicate\n" + usage,
+       2,
+       "an unknown option"},
       {{"--help"}, usage, "", 0, "help"},
       {{"--version"}, "dotmenu-check version 1.1\n", "", 0, "version"},
       {{"--", "-odd.txt"}, "", "", 0, "after --, a name that begins with a dash"},
@@ -340,8 +528,10 @@ TEST(Check, TreeOutline) {
       {crlf(kTop + ".atopa One\n.yone\n.zaaaaa\n.atopb Two\n.yone\n.zaaaaa\n.aonex Shared\n.yshr\n.zatopa\n"),
        "aaaaa Top\n  a atopa One\n    x aonex Shared\n  b atopb Two\n    x aonex Shared (above)\n",
        "a block two parents lead to is written out once"},
-      {crlf(kTop + ".atopa \x1b[2J\x07" "Bell\n.yone\n.zaaaaa\n.atopb Caf\xc3\xa9\n.ytwo\n.zaaaaa\n"),
-       "aaaaa Top\n  a atopa \xe2\x86\x90[2J\xe2\x80\xa2" "Bell\n  b atopb Caf\xc3\xa9\n",
+      {crlf(kTop + ".atopa \x1b[2J\x07"
+                   "Bell\n.yone\n.zaaaaa\n.atopb Caf\xc3\xa9\n.ytwo\n.zaaaaa\n"),
+       "aaaaa Top\n  a atopa \xe2\x86\x90[2J\xe2\x80\xa2"
+       "Bell\n  b atopb Caf\xc3\xa9\n",
        "control bytes as their glyphs, UTF-8 as it stands"},
       {crlf("\n.abcde\n.yabc\n.zzz\n"), "", "no top block: no tree"},
   };
@@ -438,8 +628,10 @@ TEST(Check, DotOfTourRendersWithGraphviz) {
   EXPECT_EQ(dot.err, "");
   // One node for each of the 17 blocks, 16 key edges and 16 up edges.
   std::vector<std::string> lines = lines_of(dot.out);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("node ", 0) == 0; }), 17);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("edge ", 0) == 0; }), 32);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("node ", 0) == 0; }),
+            17);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("edge ", 0) == 0; }),
+            32);
 }
 
 TEST(Check, ManualPagesRenderWithoutWarnings) {
@@ -470,7 +662,8 @@ TEST(Check, InstallPutsBothProgramsAndThreePages) {
 
 TEST(Check, AnyBytesGiveReportsNeverACrash) {
   std::mt19937 random(6);
-  const std::string pieces[] = {"\n", "\r\n", ".", ".y", ".z", ".zz", "aaaaa", "atop", "a", "z", "?", "\x1a", "\x1b", "x"};
+  const std::string pieces[] = {"\n",   "\r\n", ".", ".y", ".z",   ".zz",  "aaaaa",
+                                "atop", "a",    "z", "?",  "\x1a", "\x1b", "x"};
   const std::regex report("^doc\\.txt:[0-9]+: (error|warning|note): [^\\x00-\\x1f\\x7f]*\n$");
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);

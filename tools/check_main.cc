@@ -59,7 +59,8 @@ constexpr Flag kFlags[] = {
     {"--pages", [](CommandLine& c) { c.options.pages = true; }},
     {"--tree", [](CommandLine& c) { set_view(c, View::kTree); }},
     {"--dot", [](CommandLine& c) { set_view(c, View::kDot); }},
-    {"--help", [](CommandLine& c) { c.info = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsageMore, stdout) >= 0; }},
+    {"--help",
+     [](CommandLine& c) { c.info = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsageMore, stdout) >= 0; }},
     {"--version", [](CommandLine& c) { c.info = std::fputs(kVersion, stdout) >= 0; }},
 };
 

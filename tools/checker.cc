@@ -29,6 +29,8 @@ constexpr std::size_t kStemBytes = 3;
 constexpr std::size_t kCodeBytes = 5;
 // A parent's stem gives the first four bytes of each child's code.
 constexpr std::size_t kPrefixBytes = 4;
+// The up step starts its scan this many bytes before where the display stopped.
+constexpr std::size_t kUpReach = 5;
 // The screen is this wide; a wider line wraps.
 constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
@@ -85,7 +87,8 @@ class Checker {
     reach();
     check_unreached();
     check_wide_lines();
-    std::stable_sort(out_.begin(), out_.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    std::stable_sort(out_.begin(), out_.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     return {std::move(out_), std::move(outline_)};
   }
 
@@ -224,7 +227,7 @@ class Checker {
     // The step ended the program at the top marker, so it left no position:
     // name the first up line within its reach (it steps back five bytes and
     // looks one byte ahead).
-    std::size_t first_feed = r.shown_end - std::min<std::size_t>(r.shown_end, 5) + 1;
+    std::size_t first_feed = r.shown_end - std::min(r.shown_end, kUpReach) + 1;
     auto d = std::lower_bound(structure_.dots.begin(), structure_.dots.end(), first_feed + 1,
                               [](const DotLine& dot, std::size_t start) { return dot.start < start; });
     for (; d != structure_.dots.end(); ++d) {
@@ -422,7 +425,9 @@ class Checker {
   void report_unreached(const Unreached& u, std::size_t root, std::vector<bool>& covered) {
     std::size_t below = cover_below(u, root, covered) - 1;
     const AuthorBlock& b = *u.blocks[root].block;
-    Fault f = below == 0 ? Fault::kUnreachable : below == 1 ? Fault::kUnreachableWithOneBelow : Fault::kUnreachableWithBelow;
+    Fault f = below == 0   ? Fault::kUnreachable
+              : below == 1 ? Fault::kUnreachableWithOneBelow
+                           : Fault::kUnreachableWithBelow;
     add(b.header, f, {quoted(b.code), std::to_string(below)});
   }
 
@@ -438,8 +443,8 @@ class Checker {
       ++marked;
       const std::string& prefix = u.blocks[at].child_prefix;
       if (prefix.empty()) continue;
-      for (auto it = u.by_code.lower_bound(prefix); it != u.by_code.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-           ++it) {
+      for (auto it = u.by_code.lower_bound(prefix);
+           it != u.by_code.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
         stack.push_back(it->second);
       }
     }
@@ -502,7 +507,7 @@ class Checker {
   std::set<std::size_t> noted_firsts_;
   std::set<std::size_t> checked_children_;
   std::vector<std::string> explained_prefixes_;  // child codes whose unreachability another fault explains
-  std::map<std::size_t, std::size_t> reached_;  // line feed of a reached header -> its outline index
+  std::map<std::size_t, std::size_t> reached_;   // line feed of a reached header -> its outline index
   Outline outline_;
 };
 
@@ -512,8 +517,6 @@ CheckResult check_document(const std::vector<unsigned char>& document, const Che
   return Checker(document, options).run();
 }
 
-CheckResult too_big_result() {
-  return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}}}, {}};
-}
+CheckResult too_big_result() { return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}}}, {}}; }
 
 }  // namespace dotmenu

@@ -18,10 +18,10 @@ namespace dotmenu {
 struct ReachedBlock {
   std::string code;   ///< its code
   std::string title;  ///< its first non-empty text line, as the document holds it, blanks trimmed
-  std::vector<std::pair<unsigned char, std::size_t>> children;  ///< each key that selects a block, and that block's index
-  UpStep up = UpStep::kNoUpLine;          ///< what z leads to
-  std::string up_code;                    ///< up is kCode: the code z looks for
-  std::optional<std::size_t> up_target;   ///< up is kCode: that block's index; nullopt when it is missing
+  std::vector<std::pair<unsigned char, std::size_t>> children;  ///< a key, and the index of the block it selects
+  UpStep up = UpStep::kNoUpLine;                                ///< what z leads to
+  std::string up_code;                                          ///< up is kCode: the code z looks for
+  std::optional<std::size_t> up_target;  ///< up is kCode: that block's index; nullopt when it is missing
 };
 
 /// The blocks reached from the top block, the top block first; no blocks

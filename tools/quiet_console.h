@@ -10,13 +10,19 @@ namespace dotmenu {
 
 class QuietConsole : public Console {
  public:
+  /// Writes nothing.
   void put_char(unsigned char) override {}
+  /// Counts the screen.
   void clear_screen() override { ++clears_; }
+  /// Moves nothing.
   void set_cursor(int, int) override {}
   /// Always has a key, never Escape: the key that turns a page.
   int poll_key() override { return kContinueKey; }
+  /// A key is always there.
   bool wait_keyboard() override { return true; }
+  /// The same key as `poll_key`, echoed nowhere.
   int read_key_echo() override { return kContinueKey; }
+  /// Nothing is shown, so the encoding does not matter.
   void set_utf8_text(bool) override {}
 
   /// The number of `clear_screen` calls since the last `reset_clears`.

@@ -107,7 +107,8 @@ class Reader {
 }  // namespace
 
 const DotLine* Structure::dot_at(std::size_t line) const {
-  auto it = std::lower_bound(dots.begin(), dots.end(), line, [](const DotLine& d, std::size_t n) { return d.line < n; });
+  auto it =
+      std::lower_bound(dots.begin(), dots.end(), line, [](const DotLine& d, std::size_t n) { return d.line < n; });
   return it != dots.end() && it->line == line ? &*it : nullptr;
 }
 

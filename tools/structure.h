@@ -41,8 +41,8 @@ struct AuthorBlock {
 
 /// The dot lines and blocks of a document, in file order.
 struct Structure {
-  std::vector<DotLine> dots;
-  std::vector<AuthorBlock> blocks;
+  std::vector<DotLine> dots;        ///< every line that begins with "."
+  std::vector<AuthorBlock> blocks;  ///< every block, each opened by one of `dots`
 
   /// The dot line numbered `line`, or null.
   const DotLine* dot_at(std::size_t line) const;
@@ -55,7 +55,7 @@ struct Structure {
 /// block; one beginning ".y" or ".z" in a block is its choice or up line,
 /// unless a later one shows it to be text; any other dot line in a block's
 /// text opens a new block when some choice line, up line or the top names its
-/// code, and is text otherwise or when a later line opens a block of that code.
+/// code and no later dot line holds the same code, and is text otherwise.
 Structure read_structure(std::string_view text, const LineTable& lines);
 
 }  // namespace dotmenu
