@@ -1,6 +1,7 @@
 #include "browser/navigation.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "browser/document.h"
 #include "browser/scan.h"
@@ -22,52 +23,30 @@ constexpr std::size_t kUpReach = 5;
 constexpr unsigned char kChoiceLetter = 'y';
 constexpr unsigned char kUpLetter = 'z';
 
-// True when the seven bytes from `p` match the search key and none of them
-// is the end marker, so a key that holds 0x1A never matches behind the end.
-bool header_at(const Browser& b, std::size_t p) {
-  for (std::size_t i = 0; i < kHeaderBytes; ++i) {
-    if (b.document[p + i] != b.search_key[i] || b.document[p + i] == kEndMarker) return false;
-  }
-  return true;
-}
-
 // Moves `text_pos` back by `reach`, but never before the first byte.
 void step_back(Browser& b, std::size_t reach) { b.text_pos -= std::min(b.text_pos, reach); }
 
 // What `dot_line_after` returns when an end marker comes first.
 constexpr std::size_t kNoDotLine = static_cast<std::size_t>(-1);
 
-// The line feed of the first dot line with `letter` after its "." that lies
-// after `text_pos`, with no end marker from `text_pos` up to it.
+// The line feed of the first dot line with `letter` after its "." whose line
+// feed lies after `text_pos`, with no end marker from `text_pos` up to it.
 std::size_t dot_line_after(const Browser& b, unsigned char letter) {
   if (b.document[b.text_pos] == kEndMarker) return kNoDotLine;
-  for (std::size_t p = b.text_pos + 1;; ++p) {
-    p = next_dot_line_or_end(b.document, p);
-    if (b.document[p] == kEndMarker) return kNoDotLine;
-    if (b.document[p + 2] == letter) return p;
-  }
+  const char opening[] = {kConfigChars[kLineFeed], kConfigChars[kMarker], static_cast<char>(letter)};
+  std::size_t p = next_dot_line_or_end(b.document, b.text_pos + 1, std::string_view(opening, sizeof opening));
+  return b.document[p] == kEndMarker ? kNoDotLine : p;
 }
 
 }  // namespace
 
-// Every match of the three scans opens with a line feed and "." (bytes 0 and
-// 1 of every search key are those two), so each scan leaps from one such
-// place to the next, and stops where the byte-by-byte scan would: at the
-// first end marker, or at the first of those places that matches whole.
-
 void find_block(Browser& b) {
-  b.code_missing = 0;
-  for (std::size_t p = 0;; ++p) {
-    p = next_dot_line_or_end(b.document, p);
-    if (b.document[p] == kEndMarker) {
-      b.code_missing = 1;
-      return;
-    }
-    if (header_at(b, p)) {
-      b.text_pos = p;
-      return;
-    }
-  }
+  // A match lies wholly before the end marker, so a key that holds 0x1A
+  // (copied from a line at the very end) never matches behind it.
+  std::string_view key(reinterpret_cast<const char*>(b.search_key.data()), kHeaderBytes);
+  std::size_t p = next_dot_line_or_end(b.document, 0, key);
+  b.code_missing = b.document[p] == kEndMarker ? 1 : 0;
+  if (b.code_missing == 0) b.text_pos = p;
 }
 
 void find_choice_line(Browser& b) {

@@ -1,11 +1,12 @@
-// The two byte searches under every scan of the document: to the next place
-// where a dot line may open, and to the next line feed. Both stop at the end
+// The two byte searches under every scan of the document: to the next dot
+// line of a kind, and to the next line feed. Both stop at the end
 // marker, and both return exactly what a byte-by-byte loop from `from` would;
 // they only look at many bytes at a time where the machine allows it.
 #ifndef DOTMENU_BROWSER_SCAN_H_
 #define DOTMENU_BROWSER_SCAN_H_
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace dotmenu {
@@ -19,15 +20,19 @@ ScanWidth widest_scan();
 /// True when this machine can run searches of `width`.
 bool scan_runs_here(ScanWidth width);
 
-/// The first position p >= `from` where doc[p] is the end marker, or doc[p]
-/// is a line feed and doc[p + 1] is ".". The last byte of `doc` must be an
-/// end marker and `from` must lie before it.
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from);
+/// The first position p >= `from` where the bytes of `opening` stand, none
+/// of them the end marker, or where the end marker stands, whichever comes
+/// first. `opening` is 2 to 8 bytes; the search is fast when they begin with
+/// a line feed and "." (a dot line). The last 8 bytes of `doc` must be end
+/// markers and `from` must lie inside `doc`.
+std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening);
 /// As above, searching `width` bytes at a step, which `scan_runs_here`.
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, ScanWidth width);
+std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening,
+                                 ScanWidth width);
 
 /// The first position p >= `from` where doc[p] is a line feed or the end
-/// marker; with the same demands on `doc` and `from`.
+/// marker. The last byte of `doc` must be an end marker and `from` must lie
+/// before it.
 std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from);
 /// As above, searching `width` bytes at a step, which `scan_runs_here`.
 std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from, ScanWidth width);

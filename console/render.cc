@@ -1,7 +1,7 @@
 #include "console/render.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace dotmenu {
 namespace {
@@ -153,10 +153,27 @@ void Renderer::put_single(unsigned char b, std::string& out) {
   }
 }
 
+namespace {
+
+// Most of a document is ASCII, which the loader passes over eight bytes at a
+// time, since the whole document is checked at every start.
+const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if ((word & kTopBits) != 0) break;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
+}  // namespace
+
 bool is_utf8_document(const unsigned char* bytes, std::size_t n) {
-  const unsigned char* end = std::find(bytes, bytes + n, kDocumentEnd);
+  const void* marker = std::memchr(bytes, kDocumentEnd, n);
+  const unsigned char* end = marker != nullptr ? static_cast<const unsigned char*>(marker) : bytes + n;
   bool any_high = false;
-  for (const unsigned char* p = bytes; p < end;) {
+  for (const unsigned char* p = skip_ascii(bytes, end); p < end; p = skip_ascii(p, end)) {
     Utf8Decode d = decode_utf8(p, static_cast<std::size_t>(end - p));
     if (d.status != Utf8Status::kWellFormed) return false;
     any_high = any_high || d.length > 1;

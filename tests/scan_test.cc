@@ -138,9 +138,15 @@ bool page_forward(Browser& b, std::size_t start) {
   return true;
 }
 
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& d, std::size_t p) {
-  while (d[p] != kEndMarker && !(d[p] == '\n' && d[p + 1] == '.')) ++p;
-  return p;
+std::size_t next_dot_line_or_end(const std::vector<unsigned char>& d, std::size_t p, const std::string& opening) {
+  for (;; ++p) {
+    if (d[p] == kEndMarker) return p;
+    bool match = true;
+    for (std::size_t i = 0; i < opening.size() && match; ++i) {
+      match = d[p + i] == static_cast<unsigned char>(opening[i]) && d[p + i] != kEndMarker;
+    }
+    if (match) return p;
+  }
 }
 
 std::size_t next_line_feed_or_end(const std::vector<unsigned char>& d, std::size_t p) {
@@ -250,11 +256,17 @@ TEST(Scan, SearchesMatchPlainLoopsFromEveryPosition) {
   for (int n = 0; n < 3000; ++n) {
     std::string text = random.next(n < 2500 ? 300 : 2000);
     std::vector<unsigned char> doc = make_document(text);
+    // The openings the browser seeks, a search key that may hold end
+    // markers, and one that is no dot line (searched a byte at a time).
+    const std::string openings[] = {"\n.", "\n.y", "\n.z", "\n." + random.code_for(text), "z."};
     for (ScanWidth width : widths_here()) {
       for (std::size_t from = 0; from + 1 < doc.size(); ++from) {
         SCOPED_TRACE("document " + std::to_string(n) + ", width " + std::to_string(static_cast<int>(width)) +
                      ", from " + std::to_string(from));
-        ASSERT_EQ(next_dot_line_or_end(doc, from, width), plain::next_dot_line_or_end(doc, from));
+        for (const std::string& opening : openings) {
+          ASSERT_EQ(next_dot_line_or_end(doc, from, opening, width), plain::next_dot_line_or_end(doc, from, opening))
+              << "opening of " << opening.size() << " bytes";
+        }
         ASSERT_EQ(next_line_feed_or_end(doc, from, width), plain::next_line_feed_or_end(doc, from));
       }
     }
@@ -282,7 +294,7 @@ TEST(Scan, SearchesFindEachPlaceAtEveryOffsetOfALongRun) {
       std::string text = std::string(at, 'x') + c.place + std::string(at % 70, 'x');
       std::vector<unsigned char> doc = make_document(text);
       for (ScanWidth width : widths_here()) {
-        std::size_t got = c.dot_line ? next_dot_line_or_end(doc, 0, width) : next_line_feed_or_end(doc, 0, width);
+        std::size_t got = c.dot_line ? next_dot_line_or_end(doc, 0, "\n.", width) : next_line_feed_or_end(doc, 0, width);
         ASSERT_EQ(got, at) << "width " << static_cast<int>(width);
       }
     }
