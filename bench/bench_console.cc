@@ -1,0 +1,33 @@
+#include "bench_console.h"
+
+namespace dotmenu {
+
+void BenchConsole::clear_screen() {
+  if (render_) out_ += "\x1b[0m\x1b[2J";
+}
+
+void BenchConsole::set_cursor(int row, int column) {
+  if (render_) out_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+int BenchConsole::poll_key() {
+  drop_output();
+  if (keys_.empty()) return 'x';
+  if (next_ >= keys_.size()) return kNoKey;
+  return static_cast<unsigned char>(keys_[next_++]);
+}
+
+int BenchConsole::read_key_echo() {
+  int key = poll_key();
+  if (key == kNoKey) return kKeyEnd;
+  put_char(static_cast<unsigned char>(key));
+  return key;
+}
+
+void BenchConsole::drop_output() {
+  renderer_.flush(out_);
+  rendered_ += out_.size();
+  out_.clear();
+}
+
+}  // namespace dotmenu
