@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "browser/startup.h"
 #include "tools/text.h"
 
 namespace dotmenu {
@@ -10,7 +11,6 @@ namespace dotmenu {
 namespace {
 
 constexpr char kIndent[] = "  ";
-constexpr unsigned char kUpKeyShown = 'z';
 
 // Writes the outline depth first, each block once.
 class TreeWriter {
@@ -55,7 +55,7 @@ class TreeWriter {
     written_[at] = true;
     for (const auto& [k, child] : b.children) write_block(child, key_typed(k), depth + 1);
     if (b.up_target && !selected_[*b.up_target] && !written_[*b.up_target]) {
-      write_block(*b.up_target, key_typed(kUpKeyShown), depth + 1);
+      write_block(*b.up_target, key_typed(static_cast<unsigned char>(kConfigChars[kUpKey])), depth + 1);
     }
   }
 
