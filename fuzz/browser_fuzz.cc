@@ -25,8 +25,9 @@ namespace dotmenu {
 namespace {
 
 constexpr std::string_view kKeysLine = "\n--keys--\n";
-// More keys than any walk of a small document needs; each may show a whole screen.
-constexpr std::size_t kMaxKeys = 256;
+// Enough keys for any walk of a small document; each may show a whole
+// screen, and checking those screens is most of the time a run takes.
+constexpr std::size_t kMaxKeys = 64;
 // The browser shows at most two blocks (a recovery, then the block it leads
 // to) and a few texts between two key reads.
 constexpr std::size_t kFixedOutputPerKey = 4096;
