@@ -7,8 +7,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # Where `make install` puts the programs and the manual pages.
 PREFIX ?= /usr/local
+# The optimised tree of the benchmarks; BENCH_ARGS go to the benchmark program.
+BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
 
-.PHONY: all build run check deps clean sanitize fuzz install
+.PHONY: all build run check deps clean sanitize fuzz install bench
 
 all: build
 
@@ -49,5 +52,12 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Google Benchmark programs of bench/, built optimised (bench/compare.sh
+# gives the whole-process figures against cat and the pagers).
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOTMENU_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dotmenu_bench
+	./$(BENCH_BUILD)/bench/dotmenu_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
