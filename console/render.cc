@@ -170,6 +170,7 @@ const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end
 }  // namespace
 
 bool is_utf8_document(const unsigned char* bytes, std::size_t n) {
+  if (n == 0) return false;  // nothing to look at; memchr must not see a null pointer
   const void* marker = std::memchr(bytes, kDocumentEnd, n);
   const unsigned char* end = marker != nullptr ? static_cast<const unsigned char*>(marker) : bytes + n;
   bool any_high = false;
