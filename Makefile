@@ -34,7 +34,7 @@ check: deps build
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
 $(SAN_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF
 
 sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
