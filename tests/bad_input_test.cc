@@ -184,6 +184,7 @@ TEST(BadInput, NamesAndSelectorFiles) {
       {{"subdir"}, [](const TempDir& d) { mkdir((d.path() / "subdir").c_str(), 0755); }, "error: cannot read subdir", 2,
        "a directory opens but cannot be read"},
       {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document"},
+      {{"/dev/zero"}, nothing, "error: file too big ", 2, "a device that never ends fills the space"},
       {{"missing.txt"}, nothing, "error: cannot open missing.txt", 2, "a missing file"},
       {{""}, nothing, "error: cannot open ", 2, "an empty name"},
       {{long_name}, nothing, "error: cannot open " + long_name, 2, "a name of 300 characters, longer than a file name may be"},
