@@ -85,7 +85,10 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 void check_run(const Browser& b, const CappedConsole& console, int status) {
   if (status != 0 && status != 2) report_fault("exit status neither 0 nor 2", console.output, 0);
-  if (b.text_pos >= b.document.size()) report_fault("text_pos outside the document", console.output, 0);
+  // After a search that found nothing, `text_pos` has no meaning until the recovery restores it.
+  if (b.code_missing == 0 && b.text_pos >= b.document.size()) {
+    report_fault("text_pos outside the document", console.output, 0);
+  }
   if (status == 2) {
     bool known = false;
     for (std::string_view e : kBrowseErrors) known = known || ends_with(console.output, e);
