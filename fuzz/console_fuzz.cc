@@ -162,7 +162,9 @@ std::string read_whole(int fd) {
 // Keys through a pipe, as a script feeds them, and the stream as output.
 void check_terminal_console(std::string_view s, unsigned flags, const std::vector<Key>& want_keys) {
   Pipe keys, screen;
-  if (keys.read_end < 0 || screen.read_end < 0 || !write_whole(keys.write_end, s)) return;
+  // Pipes run out only when descriptors leak from run to run.
+  if (keys.read_end < 0 || screen.read_end < 0) report_fault("no pipe left", s, 0);
+  if (!write_whole(keys.write_end, s)) report_fault("key bytes do not fit the pipe", s, 0);
   keys.close_write();
   std::vector<int> got;
   {
