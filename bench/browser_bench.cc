@@ -2,6 +2,7 @@
 // generated documents of the largest size that loads (63,999 bytes).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ namespace dotmenu {
 namespace {
 
 constexpr std::size_t kLargest = kDocumentSpace - 1;
+
+// The fastest of the repetitions (with --benchmark_repetitions): on a shared
+// machine the other programs only ever add time, so the ratio of two minima
+// is the steadiest comparison of two scans.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 const GeneratedDocument& menu() {
   static const GeneratedDocument doc = generate_document(kLargest);
@@ -46,7 +52,7 @@ void BM_MemchrSameBytes(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
 }
-BENCHMARK(BM_MemchrSameBytes);
+BENCHMARK(BM_MemchrSameBytes)->ComputeStatistics("min", fastest);
 
 void BM_FindBlockMissing(benchmark::State& state) {
   MenuBrowser m("amiss");
@@ -57,7 +63,7 @@ void BM_FindBlockMissing(benchmark::State& state) {
   if (m.b.code_missing != 1) state.SkipWithError("the missing code was found");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
 }
-BENCHMARK(BM_FindBlockMissing);
+BENCHMARK(BM_FindBlockMissing)->ComputeStatistics("min", fastest);
 
 void BM_FindBlockAtEnd(benchmark::State& state) {
   MenuBrowser m(menu().blocks.back().code);
@@ -68,7 +74,7 @@ void BM_FindBlockAtEnd(benchmark::State& state) {
   if (m.b.code_missing != 0) state.SkipWithError("the last block was not found");
   state.counters["found_at"] = static_cast<double>(m.b.text_pos);
 }
-BENCHMARK(BM_FindBlockAtEnd);
+BENCHMARK(BM_FindBlockAtEnd)->ComputeStatistics("min", fastest);
 
 // The byte-by-byte search that find_block was before it leapt between dot
 // lines: the figure the fast search is measured against.
@@ -98,7 +104,7 @@ void BM_FindBlockMissingByteLoop(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
 }
-BENCHMARK(BM_FindBlockMissingByteLoop);
+BENCHMARK(BM_FindBlockMissingByteLoop)->ComputeStatistics("min", fastest);
 
 // The search under every scan at each width, over the whole document: it
 // stops at every dot line, as a search for a missing code need not.
@@ -117,6 +123,7 @@ void BM_DotLineSearch(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
 }
 BENCHMARK(BM_DotLineSearch)
+    ->ComputeStatistics("min", fastest)
     ->ArgName("width")
     ->Arg(static_cast<int>(ScanWidth::kByte))
     ->Arg(static_cast<int>(ScanWidth::kSse2))
