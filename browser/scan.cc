@@ -106,18 +106,6 @@ std::size_t first_taken(std::uint64_t hits, std::size_t base, const StopAt& stop
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// Steps byte by byte until `d + p` is a multiple of `alignment`, so that the
-// vectors that follow are loaded from their own boundary and only the loads
-// one byte further on can straddle two cache lines. Returns the position
-// where the search stops, if it stops within those bytes, else `kNone`,
-// with `p` on the boundary.
-std::size_t align_to(const unsigned char* d, std::size_t& p, std::size_t alignment, const StopAt& stop) {
-  for (; reinterpret_cast<std::uintptr_t>(d + p) % alignment != 0; ++p) {
-    if (d[p] == kEndMarker || opening_at(d + p, stop.opening())) return p;
-  }
-  return kNone;
-}
-
 // True when the vector searches apply: they offer only the places where a
 // line feed and "." stand.
 bool opens_dot_line(std::string_view opening) {
@@ -145,7 +133,6 @@ __m128i dot_line_or_end_16(const unsigned char* at) {
 std::uint64_t mask16(__m128i hits) { return static_cast<std::uint16_t>(_mm_movemask_epi8(hits)); }
 
 std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t p, const StopAt& stop) {
-  if (std::size_t head = align_to(d, p, 16, stop); head != kNone) return head;
   // Four vectors a step, tested together, since most steps find nothing.
   for (; p + 64 + 1 <= size; p += 64) {
     __m128i h0 = dot_line_or_end_16(d + p), h1 = dot_line_or_end_16(d + p + 16);
@@ -193,7 +180,6 @@ DOTMENU_AVX2 std::uint64_t mask32(__m256i hits) {
 
 DOTMENU_AVX2 std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t p,
                                          const StopAt& stop) {
-  if (std::size_t head = align_to(d, p, 32, stop); head != kNone) return head;
   for (; p + 128 + 1 <= size; p += 128) {
     __m256i h0 = dot_line_or_end_32(d + p), h1 = dot_line_or_end_32(d + p + 32);
     __m256i h2 = dot_line_or_end_32(d + p + 64), h3 = dot_line_or_end_32(d + p + 96);
