@@ -7,7 +7,8 @@
 # out; the runs go in turn (cat, dotmenu, less, more, then the next round
 # starting one program later), and each figure is the median of RUNS rounds.
 #
-#   bench/compare.sh            RUNS=21 by default; BUILD=build-bench
+#   bench/compare.sh            RUNS=21 by default; BUILD=build-bench;
+#                               DOTMENU=another build of dotmenu to measure
 #
 # Then, once each: peak memory from /usr/bin/time -v, write calls from
 # strace -f -c, and the CPU time used while waiting 3 seconds at the prompt.
@@ -38,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 doc="$work/menu-63999.txt"
 "$build/bench/make_document" "$doc" 63999
 pty_run="$build/bench/pty_run"
-dotmenu="$build/dotmenu"
+dotmenu=${DOTMENU:-$build/dotmenu}
 
 # A clean environment for every program: no pager settings, an xterm.
 clean_env=(env -i "PATH=$PATH" TERM=xterm LANG=C.UTF-8 ESCDELAY=0)
