@@ -29,7 +29,6 @@ namespace dotmenu {
 namespace {
 
 constexpr unsigned char kLineFeedByte = '\n';
-constexpr unsigned char kDotByte = '.';
 // A line feed and the end marker differ in this bit alone, so one OR and one
 // comparison find both.
 constexpr unsigned char kLineFeedEndBit = 0x10;
@@ -56,6 +55,8 @@ std::size_t line_feeds_by_byte(const unsigned char* d, std::size_t p) {
 }
 
 #if defined(DOTMENU_SCAN_X86)
+
+constexpr unsigned char kDotByte = '.';
 
 // Where a dot-line search may stop: at the end marker, or where the whole
 // opening stands. Only positions holding a line feed and "." are offered.
