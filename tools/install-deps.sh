@@ -9,6 +9,7 @@ cmake
 g++
 make
 libgtest-dev
+libbenchmark-dev
 clang
 libclang-rt-14-dev
 libvterm-dev
