@@ -15,6 +15,7 @@
 #include "browser/scan.h"
 #include "browser/startup.h"
 #include "generated_document.h"
+#include "support/plain_scans.h"
 
 namespace dotmenu {
 namespace {
@@ -76,30 +77,10 @@ void BM_FindBlockAtEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_FindBlockAtEnd)->ComputeStatistics("min", fastest);
 
-// The byte-by-byte search that find_block was before it leapt between dot
-// lines: the figure the fast search is measured against.
-void plain_find_block(Browser& b) {
-  b.code_missing = 0;
-  for (std::size_t p = 0;; ++p) {
-    if (b.document[p] == kEndMarker) {
-      b.code_missing = 1;
-      return;
-    }
-    bool match = true;
-    for (std::size_t i = 0; i < 7 && match; ++i) {
-      match = b.document[p + i] == b.search_key[i] && b.document[p + i] != kEndMarker;
-    }
-    if (match) {
-      b.text_pos = p;
-      return;
-    }
-  }
-}
-
 void BM_FindBlockMissingByteLoop(benchmark::State& state) {
   MenuBrowser m("amiss");
   for (auto _ : state) {
-    plain_find_block(m.b);
+    plain::find_block(m.b);  // the byte-by-byte search the fast one replaced
     benchmark::DoNotOptimize(m.b.code_missing);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
