@@ -6,9 +6,9 @@
 
 #include "browser/document.h"
 #include "browser/startup.h"
+#include "support/documents.h"
 #include "support/recording_console.h"
 #include "support/run_browser.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {
