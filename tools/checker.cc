@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "browser/document.h"
+#include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
 #include "console/render.h"
@@ -17,18 +18,8 @@ namespace dotmenu {
 
 namespace {
 
-// The header line's line feed, "." and five code bytes come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
 // The "." and the code of a header line; the title follows them.
-constexpr std::size_t kHeaderLineCode = 6;
-// A choice line's stem and an up line's code follow ".y" and ".z".
-constexpr std::size_t kDotAndLetter = 2;
-constexpr std::size_t kStemBytes = 3;
-constexpr std::size_t kCodeBytes = 5;
-// A parent's stem gives the first four bytes of each child's code.
-constexpr std::size_t kPrefixBytes = 4;
-// The up step starts its scan this many bytes before where the display stopped.
-constexpr std::size_t kUpReach = 5;
+constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
 // The screen is this wide; a wider line wraps.
 constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
@@ -342,7 +333,7 @@ class Checker {
 
   static bool has_unreached_parent(const Unreached& u, std::size_t i) {
     const Unreached::Block& b = u.blocks[i];
-    auto it = u.parents_of.find(b.block->code.substr(0, kPrefixBytes));
+    auto it = u.parents_of.find(b.block->code.substr(0, kChildPrefixBytes));
     if (it == u.parents_of.end()) return false;
     bool own = b.child_prefix == it->first;  // a block whose stem makes it its own child
     return it->second > (own ? 1 : 0);

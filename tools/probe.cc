@@ -10,12 +10,6 @@ namespace dotmenu {
 
 namespace {
 
-// Search key bytes 2 to 6 hold the code; the down step's letter is byte 6.
-constexpr std::size_t kCodeFirst = 2;
-constexpr std::size_t kCodeBytes = 5;
-constexpr std::size_t kPrefixBytes = 4;
-// The header line's line feed, "." and code come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
 // Any letter does: the down step's stem does not depend on it.
 constexpr unsigned char kAnyLetter = 'a';
 // Where a step must start so that its scan (which steps back 7 or 5 bytes
@@ -28,7 +22,7 @@ constexpr std::size_t kUpStart = 4;
 Probe::Probe(std::vector<unsigned char> document) : browser_(console_) { browser_.document = std::move(document); }
 
 std::string Probe::key_code() const {
-  return std::string(browser_.search_key.begin() + kCodeFirst, browser_.search_key.begin() + kCodeFirst + kCodeBytes);
+  return std::string(browser_.search_key.begin() + kKeyCode, browser_.search_key.begin() + kKeyCode + kCodeBytes);
 }
 
 template <typename Step>
@@ -53,7 +47,7 @@ std::optional<std::size_t> Probe::find(const std::string& code) {
   // A code cut short by the end of the document can match nothing.
   if (code.size() == kCodeBytes) {
     reset_search_key(browser_);
-    std::copy(code.begin(), code.end(), browser_.search_key.begin() + kCodeFirst);
+    std::copy(code.begin(), code.end(), browser_.search_key.begin() + kKeyCode);
     find_block(browser_);
     if (browser_.code_missing == 0) where = browser_.text_pos;
   }
@@ -80,7 +74,7 @@ void Probe::take_down_step(BlockRun& r) {
   r.has_stem = !ending_of([&] { step_down(browser_, kAnyLetter); });
   if (!r.has_stem) return;
   r.choice_feed = browser_.text_pos;
-  r.child_prefix = key_code().substr(0, kPrefixBytes);
+  r.child_prefix = key_code().substr(0, kChildPrefixBytes);
 }
 
 void Probe::take_up_step(BlockRun& r) {
@@ -98,7 +92,7 @@ void Probe::take_up_step(BlockRun& r) {
 std::string Probe::child_prefix_at(std::size_t feed) {
   browser_.text_pos = feed + kDownStart;
   ending_of([&] { step_down(browser_, kAnyLetter); });
-  return key_code().substr(0, kPrefixBytes);
+  return key_code().substr(0, kChildPrefixBytes);
 }
 
 std::optional<std::string> Probe::up_code_at(std::size_t feed) {
