@@ -211,23 +211,12 @@ class Checker {
 
   // The line of the up line that the up step of `r` takes, 0 when it takes none.
   std::size_t up_line_of(const BlockRun& r) const {
-    if (r.up == UpStep::kCode) return line_of_feed(r.up_feed);
-    if (r.up == UpStep::kNoUpLine) return 0;
-    // The step ended the program at the top marker, so it left no position:
-    // name the first up line within its reach (it steps back five bytes and
-    // looks one byte ahead).
-    std::size_t first_feed = r.shown_end - std::min(r.shown_end, kUpReach) + 1;
-    auto d = std::lower_bound(structure_.dots.begin(), structure_.dots.end(), first_feed + 1,
-                              [](const DotLine& dot, std::size_t start) { return dot.start < start; });
-    for (; d != structure_.dots.end(); ++d) {
-      if (d->start + 1 < text_.size() && text_[d->start + 1] == kUpLetter) return d->line;
-    }
-    return 0;
+    return r.up == UpStep::kNoUpLine ? 0 : line_of_feed(r.up_feed);
   }
 
   std::string key_effect(const BlockRun& r) const {
     if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
-    std::string stem = r.child_prefix.substr(1);
+    std::string stem = r.child_prefix.substr(kKeyStem - kKeyCode, kStemBytes);
     return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(line_of_feed(r.choice_feed))});
   }
 

@@ -12,10 +12,6 @@ namespace {
 
 // Any letter does: the down step's stem does not depend on it.
 constexpr unsigned char kAnyLetter = 'a';
-// Where a step must start so that its scan (which steps back 7 or 5 bytes
-// and looks one byte ahead) meets the line whose line feed is at `feed` first.
-constexpr std::size_t kDownStart = 6;
-constexpr std::size_t kUpStart = 4;
 
 }  // namespace
 
@@ -73,30 +69,32 @@ void Probe::take_down_step(BlockRun& r) {
   browser_.text_pos = r.shown_end;
   r.has_stem = !ending_of([&] { step_down(browser_, kAnyLetter); });
   if (!r.has_stem) return;
-  r.choice_feed = browser_.text_pos;
+  r.choice_feed = down_step_line(browser_.document, r.shown_end);
   r.child_prefix = key_code().substr(0, kChildPrefixBytes);
 }
 
 void Probe::take_up_step(BlockRun& r) {
   browser_.text_pos = r.shown_end;
   std::optional<int> end = ending_of([&] { step_up(browser_); });
+  // At the top marker the step ends the program and leaves no position, so
+  // where it read its line comes from asking navigation.
+  r.up_feed = up_step_line(browser_.document, r.shown_end);
   if (end) {
     r.up = *end == 0 ? UpStep::kTopMarker : UpStep::kNoUpLine;
     return;
   }
   r.up = UpStep::kCode;
-  r.up_feed = browser_.text_pos - 1;  // the step leaves `text_pos` on the up line's "."
   r.up_code = key_code();
 }
 
 std::string Probe::child_prefix_at(std::size_t feed) {
-  browser_.text_pos = feed + kDownStart;
+  browser_.text_pos = down_step_from(feed);
   ending_of([&] { step_down(browser_, kAnyLetter); });
   return key_code().substr(0, kChildPrefixBytes);
 }
 
 std::optional<std::string> Probe::up_code_at(std::size_t feed) {
-  browser_.text_pos = feed + kUpStart;
+  browser_.text_pos = up_step_from(feed);
   if (ending_of([&] { step_up(browser_); })) return std::nullopt;
   return key_code();
 }
