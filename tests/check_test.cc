@@ -130,6 +130,11 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n",
        1,
        "no up line in the last block"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.atopb Two\ntext\n.ytwo\n.zzz\n"),
+       {},
+       "doc.txt:7: error: block \"atopa\" has no up line: z takes the top marker of line 13 and ends dotmenu\n",
+       1,
+       "no up line, and the next up line is a top marker: the line the step read, though it ends dotmenu"},
       {crlf(kTop + ".atopa One\ntext\n" + kB),
        {},
        "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
