@@ -25,7 +25,7 @@ deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no .deb"; exit 1; }
 
 # The same files as make install puts under the same prefix.
-cmake --install "$build" --prefix "$work/installed/usr" >/dev/null 2>&1 || fail "cmake --install"
+cmake --install "$build" --prefix "$work/installed/usr" --strip >/dev/null 2>&1 || fail "cmake --install"
 (cd "$work/installed" && find . -type f | sort) >"$work/installed.list"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
 (cd "$work/root" && find . -type f | sort) >"$work/package.list"
@@ -34,12 +34,12 @@ if ! cmp -s "$work/installed.list" "$work/package.list"; then
   diff "$work/installed.list" "$work/package.list"
 fi
 
-# Every program from the unpacked tree: stripped, and running.
+# Every program, installed and packaged, is stripped; the packaged ones run.
 programs=0
-for program in "$work"/root/usr/bin/*; do
+for program in "$work"/root/usr/bin/* "$work"/installed/usr/bin/*; do
   [ -f "$program" ] || continue
-  programs=$((programs + 1))
-  if readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then fail "$(basename "$program") is not stripped"; fi
+  case $program in "$work"/root/*) programs=$((programs + 1)) ;; esac
+  if readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then fail "${program#"$work"/} is not stripped"; fi
 done
 root="$work/root/usr/bin"
 out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
