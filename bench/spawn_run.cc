@@ -8,7 +8,8 @@
 //
 // wall_ns runs from just before posix_spawn to the end of the reaped
 // process; cpu_us is its user and system time from wait4; K counts the
-// commands from 0; S is the exit status, or 128 + the signal. Pin it to one core (taskset) so that every process runs there.
+// commands from 0; S is the exit status, or 128 + the signal. Pin it to one
+// core (taskset) so that every process runs there.
 //
 //   spawn_run [--rounds N] [--input TEXT] -- COMMAND [ARG...] [-- COMMAND [ARG...]]...
 //
