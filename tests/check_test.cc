@@ -138,10 +138,10 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "neither line"},
       {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"),
        {},
-       "doc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\ndoc.txt:15: error: "
-       "block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line 7\n",
+       "doc.txt:15: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line "
+       "7\ndoc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
-       "a code twice: the error at the later one, a note at the first"},
+       "a code twice: the error at the later one, then a note at the first"},
       {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
        "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
@@ -154,10 +154,11 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a code beginning with z"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"),
        {},
-       "doc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this block is "
-       "never shown\n",
+       "doc.txt:10: note: z in block \"atopa\" goes to block \"atopb\", not back to block \"aaaaa\", whose key \"a\" "
+       "leads here\ndoc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this "
+       "block is never shown\n",
        1,
-       "a z code that an up line holds first"},
+       "a z code that an up line holds first (and that up line leads to a sibling)"},
       {crlf("\n.aaaaa Top\n.yto\n.zzz\n"),
        {},
        "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which "
@@ -309,8 +310,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "23 lines fit on one page"},
       {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
        {"--pages"},
-       "doc.txt:7: note: block text fills 2 pages: dotmenu shows it a page at a time, with \"type return to continue\" "
-       "between\n",
+       "doc.txt:7: note: the text of block \"atopa\" fills 2 pages: dotmenu shows it a page at a time, with \"type "
+       "return to continue\" between\n",
        0,
        "24 lines take two pages"},
       {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
@@ -318,6 +319,84 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "",
        0,
        "pages are noted only when asked for"},
+      {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n.aabcx Shared\ntext\n.yxxx\n.zatopa\n",
+       {},
+       "doc.txt:13: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
+       "children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block \"atopa\")\n"
+       "doc.txt:9: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it too\n",
+       0,
+       "a stem shared by two parents: the warning at the later choice line, then the note at the first; the child's up "
+       "line, which leads back to one of them only, is not noted again"},
+      {kTop + ".atopa One\n.yabc\n.zaaaaa\n.atopb Two\n.yabc\n.zaaaaa\n.aabc1 A\n.yc1c\n.zatopa\n.aabc2 B\n.yc2c\n.zzz\n"
+              ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
+              ".atopc Three\n.yabc\n.zaaaaa\n",
+       {},
+       "doc.txt:11: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
+       "children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" "
+       "(key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing "
+       "block \"amiss\"), and 1 more\n"
+       "doc.txt:8: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 11 has it too\n"
+       "doc.txt:24: error: up line names block \"amiss\", which is not in the document: z shows \"COULDN'T FIND CODE\", "
+       "then the top block\n"
+       "doc.txt:28: error: no key selects block \"aabcz\" from block \"atopa\": \"z\" is the up key\n"
+       "doc.txt:32: warning: block \"atopc\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
+       "children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" "
+       "(key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing "
+       "block \"amiss\"), and 1 more\n",
+       1,
+       "three parents share a stem: one note, a warning at each later one, four children listed and the rest counted, "
+       "no key that is a command"},
+      {kTop + kA + ".atopb Two\ntext\n.ytwo\n.zatopa\n",
+       {},
+       "doc.txt:14: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" leads "
+       "here\n",
+       0,
+       "an up line that leads to a sibling"},
+      {kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "",
+       0,
+       "bare line feeds: 23 lines of text fit on one page, which ends at the choice line"},
+      {kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, so "
+       "that this byte is the carriage return\n",
+       0,
+       "bare line feeds: 24 lines fill the first page, and its last line loses its last character"},
+      {kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, so "
+       "that this byte is the carriage return\n"
+       "doc.txt:53: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"6\" is missing; end the lines with carriage return and line feed, so "
+       "that this byte is the carriage return\n"
+       "doc.txt:76: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"9\" is missing; end the lines with carriage return and line feed, so "
+       "that this byte is the carriage return\n",
+       0,
+       "every full page of a long block"},
+      {crlf(kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "the same with CR LF"},
+      {kTop + long_block(".atopa One", 22, "price 5\xe2\x82\xac\nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"\xe2\x82\xac\" shows broken, as \"\xce\x93\xc3\xa9\"; end the lines with "
+       "carriage return and line feed, so that this byte is the carriage return\n",
+       0,
+       "in a UTF-8 document the character's first bytes show as code page 437 glyphs"},
+      {kTop + long_block(".atopa One", 22, "caf\xe9\nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
+       "foot of the page its last character \"\xce\x98\" is missing; end the lines with carriage return and line feed, "
+       "so that this byte is the carriage return\n",
+       0,
+       "a byte of a document that is not UTF-8 is missing as its glyph"},
+      {kTop + long_block(".atopa One", 22, "ends in a blank \nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "",
+       0,
+       "a blank at the foot of the page is not missed"},
       {std::string(kDocumentSpace - 1, 'x'),
        {},
        "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
@@ -372,6 +451,11 @@ const char* const kEveryReport[] = {
     "the header line ends with a bare line feed",
     "columns wide",
     "pages: dotmenu shows it a page at a time",
+    "has the same stem",
+    "has the stem",
+    "not back to block",
+    "is missing; end the lines",
+    "shows broken",
     "file too big",
 };
 const std::set<std::string> kNotInBrokenExample = {"no top block", "file too big", "dotmenu does not take line"};
@@ -416,8 +500,8 @@ TEST(Check, TourHasNoReports) {
   std::size_t line = 1 + std::count(text.begin(), text.begin() + text.find("\n.atopd") + 1, '\n');
   ProcessResult pages = run_check({"--pages", "examples/tour.txt"}, kSource);
   EXPECT_EQ(pages.err, "examples/tour.txt:" + std::to_string(line) +
-                           ": note: block text fills 3 pages: dotmenu shows it a page at a time, with \"type return "
-                           "to continue\" between\n");
+                           ": note: the text of block \"atopd\" fills 3 pages: dotmenu shows it a page at a time, "
+                           "with \"type return to continue\" between\n");
   EXPECT_EQ(pages.status, 0);
 }
 

@@ -25,7 +25,10 @@ constexpr std::size_t kUpStart = 4;
 
 }  // namespace
 
-Probe::Probe(std::vector<unsigned char> document) : browser_(console_) { browser_.document = std::move(document); }
+Probe::Probe(std::vector<unsigned char> document) : browser_(console_) {
+  browser_.document = std::move(document);
+  console_.watch(browser_.document, browser_.text_pos);
+}
 
 std::string Probe::key_code() const {
   return std::string(browser_.search_key.begin() + kCodeFirst, browser_.search_key.begin() + kCodeFirst + kCodeBytes);
@@ -69,6 +72,7 @@ const BlockRun& Probe::run(std::size_t feed) {
   browser_.text_pos = feed + kHeaderBytes;
   show_block(browser_);
   r.pages = console_.clears();
+  r.page_ends = console_.page_ends();
   r.shown_end = browser_.text_pos;
   take_down_step(r);
   take_up_step(r);
