@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +52,24 @@ bool have_program(const std::string& name) { return shell("command -v " + name +
 const std::string kTop = "\n.aaaaa Top\na one\nb two\n.ytop\n.zzz\n";
 const std::string kA = ".atopa One\ntext\n.yone\n.zaaaaa\n";
 const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
+
+// The stem of the `i`th block of a generated document: three bytes, all
+// different for the first 226,981.
+std::string stem_of(std::size_t i) {
+  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZbcdefghijklmnopqrstuvw!#$%&'()*+,-/:;<=>@[]^_`{|}~";
+  std::size_t n = digits.size();
+  return {digits[i / n / n % n], digits[i % (n * n) / n], digits[i % n]};
+}
+
+// A top block and `n` blocks below it, each the one child (key x) of the one before.
+std::string chain(std::size_t n) {
+  std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string up = i == 0 ? "aaaaa" : "a" + stem_of(i - 1) + "x";
+    doc += ".a" + stem_of(i) + "x Block " + std::to_string(i) + "\n.y" + stem_of(i + 1) + "\n.z" + up + "\n";
+  }
+  return doc;
+}
 
 // A block of `n` text lines after its header line.
 std::string long_block(const std::string& header, int n, const std::string& tail) {
@@ -577,6 +596,8 @@ TEST(Check, CommandLine) {
        2,
        "an unknown option"},
       {{"--help"}, usage, "", 0, "help"},
+      {{"-h"}, usage, "", 0, "help, short"},
+      {{"-x", "good.txt"}, "", "dotmenu-check: unknown option -x\n" + usage, 2, "a short option that is not -h"},
       {{"--version"}, "dotmenu-check version 1.1\n", "", 0, "version"},
       {{"--", "-odd.txt"}, "", "", 0, "after --, a name that begins with a dash"},
       {{"--tree", "--tree", "good.txt"}, "aaaaa Top of the tree\n", "", 0, "a flag twice"},
@@ -618,6 +639,15 @@ TEST(Check, TreeOutline) {
        "Bell\n  b atopb Caf\xc3\xa9\n",
        "control bytes as their glyphs, UTF-8 as it stands"},
       {crlf("\n.abcde\n.yabc\n.zzz\n"), "", "no top block: no tree"},
+      {crlf(kTop + ".atopa One\n.yone\n.zaaaaa\n.atopb Two\n.yone\n.zaaaaa\n.atopc Three\n.yone\n.zaaaaa\n"
+                   ".aonex Shared\n.yshr\n.zatopa\n"),
+       "aaaaa Top\n  a atopa One\n    x aonex Shared (2 other reaches)\n  b atopb Two\n  c atopc Three\n",
+       "a block three parents lead to is listed once, with the count of the other two"},
+      {chain(10),
+       "aaaaa Top\n  x a000x Block 0\n    x a001x Block 1\n      x a002x Block 2\n        x a003x Block 3\n"
+       "          x a004x Block 4\n            x a005x Block 5\n              x a006x Block 6\n"
+       "                x a007x Block 7\n[9] x a008x Block 8\n[10] x a009x Block 9\n",
+       "past eight levels, the depth as a number"},
   };
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -683,6 +713,122 @@ TEST(Check, TreeListsExactlyTheBlocksTheBrowserReaches) {
   for (const auto& [code, keys] : reached) browsed.insert(code);
   EXPECT_EQ(listed, browsed);
   EXPECT_EQ(listed.size(), 17u);
+}
+
+// Documents just under the size limit whose blocks share stems, so that
+// thousands of blocks are each reached from hundreds of parents, or that
+// chain blocks thousands deep.
+std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem) {
+  std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
+  for (std::size_t layer = 0;; ++layer) {
+    for (std::size_t k = 0; k < children_per_stem; ++k) {
+      std::string key(1, static_cast<char>(k < 0x3A ? 0x30 + k : 0x80 + k));
+      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + stem_of(layer + 1) + "\n.zaaaaa\n";
+      if (doc.size() + block.size() >= size_limit) return doc;
+      doc += block;
+    }
+  }
+}
+
+TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
+  struct HostileCase {
+    std::string doc;
+    const char* why;
+  };
+  const HostileCase cases[] = {
+      {shared_stems(kDocumentSpace, 120), "layers of 120 blocks, each block a parent of the whole next layer"},
+      {shared_stems(kDocumentSpace, 200), "layers of 200"},
+      {shared_stems(4833, 200), "200 blocks of one stem, each parent of them all"},
+      {chain(1900), "a chain 1,900 blocks deep"},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  const auto limit = std::chrono::seconds(15);  // the sanitizers slow every step
+#else
+  const auto limit = std::chrono::seconds(1);
+#endif
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_LT(c.doc.size(), kDocumentSpace);
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = check_doc(c.doc, {"--tree"});
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, limit);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LE(r.out.size(), 3 * c.doc.size());
+    EXPECT_GT(lines_of(r.out).size(), 100u);
+  }
+}
+
+TEST(Check, FailedWritesEndWithStatusTwoAndTheReason) {
+  struct WriteCase {
+    std::string command;
+    std::string err;  // what standard error ends with
+    const char* why;
+  };
+  const std::string full = "dotmenu-check: error: cannot write standard output: No space left on device\n";
+  const std::string check = std::string("'") + DOTMENU_CHECK_BINARY + "'";
+  const WriteCase cases[] = {
+      {check + " --tree good.txt >/dev/full", full, "a small outline, which only the last flush writes"},
+      {check + " --tree big.txt >/dev/full", full, "an outline larger than any buffer"},
+      {check + " --dot good.txt >/dev/full", full, "a small digraph"},
+      {check + " --dot big.txt >/dev/full", full, "a large digraph"},
+      {check + " --version >/dev/full", full, "the version"},
+      {check + " -h >/dev/full", full, "the help"},
+      {check + " bad.txt 2>/dev/full", "", "reports that cannot be written"},
+      {check + " --tree bad.txt good.txt 2>/dev/full", "", "reports that cannot be written beside an outline"},
+  };
+  TempDir dir;
+  dir.write("good.txt", worked_example());
+  dir.write("big.txt", shared_stems(kDocumentSpace, 120));
+  dir.write("bad.txt", "no block here\n");
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = shell("cd '" + dir.path().string() + "' && " + c.command);
+    EXPECT_EQ(r.status, 2);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(ends_with(r.err, c.err)) << r.err;
+      EXPECT_EQ(r.err.find(c.err), r.err.size() - c.err.size());  // said once
+    }
+  }
+}
+
+TEST(Check, NamesAreShownWithTheirControlsEscaped) {
+  struct NameCase {
+    std::string name;
+    std::string shown;
+    const char* why;
+  };
+  const NameCase cases[] = {
+      {"plain.txt", "plain.txt", "printable ASCII as it stands"},
+      {"caf\xc3\xa9 \xe2\x82\xac.txt", "caf\xc3\xa9 \xe2\x82\xac.txt", "well-formed UTF-8 as it stands"},
+      {"\x1b]2;owned\x07\x1b[2J.txt", "\\x1b]2;owned\\x07\\x1b[2J.txt", "C0 controls, as a retitling sequence"},
+      {"del\x7f.txt", "del\\x7f.txt", "DEL"},
+      {"csi\xc2\x9b" "2J.txt", "csi\\xc2\\x9b" "2J.txt", "a C1 control written as UTF-8"},
+      {"raw\x9b\xff\xc3.txt", "raw\\x9b\\xff\\xc3.txt", "bytes that are not UTF-8"},
+      {"tab\tline\nend", "tab\\x09line\\x0aend", "tab and line feed"},
+  };
+  const std::string bad = "no block here\n";
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write(c.name, bad);
+    dir.write("good.txt", worked_example());
+    ProcessResult reports = run_check({c.name}, dir.path());
+    EXPECT_EQ(reports.err, c.shown + ":1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
+                                     "with \"cant find code\"\n");
+    ProcessResult missing = run_check({"missing-" + c.name}, dir.path());
+    EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + "\n");
+    ProcessResult tree = run_check({"--tree", "good.txt", c.name}, dir.path());
+    EXPECT_TRUE(ends_with(tree.out, "\n" + c.shown + ":\n")) << tree.out;
+    ProcessResult dot = run_check({"--dot", c.name}, dir.path());
+    std::string in_dot;  // DOT writes a backslash twice in a string
+    for (char ch : c.shown) in_dot += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    EXPECT_EQ(dot.out.substr(0, dot.out.find('\n')), "digraph \"" + in_dot + "\" {") << dot.out;
+    ProcessResult option = run_check({"--" + c.name}, dir.path());
+    EXPECT_EQ(lines_of(option.err).at(0), "dotmenu-check: unknown option --" + c.shown + "\n");
+  }
 }
 
 TEST(Check, DotDigraph) {
