@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "browser/document.h"
+#include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
 #include "console/render.h"
@@ -17,18 +18,8 @@ namespace dotmenu {
 
 namespace {
 
-// The header line's line feed, "." and five code bytes come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
 // The "." and the code of a header line; the title follows them.
-constexpr std::size_t kHeaderLineCode = 6;
-// A choice line's stem and an up line's code follow ".y" and ".z".
-constexpr std::size_t kDotAndLetter = 2;
-constexpr std::size_t kStemBytes = 3;
-constexpr std::size_t kCodeBytes = 5;
-// A parent's stem gives the first four bytes of each child's code.
-constexpr std::size_t kPrefixBytes = 4;
-// The up step starts its scan this many bytes before where the display stopped.
-constexpr std::size_t kUpReach = 5;
+constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
 // A report lists this many shared children, and counts the rest.
 constexpr std::size_t kListedChildren = 4;
 // A UTF-8 character takes at most four bytes.
@@ -249,23 +240,12 @@ class Checker {
 
   // The line of the up line that the up step of `r` takes, 0 when it takes none.
   std::size_t up_line_of(const BlockRun& r) const {
-    if (r.up == UpStep::kCode) return line_of_feed(r.up_feed);
-    if (r.up == UpStep::kNoUpLine) return 0;
-    // The step ended the program at the top marker, so it left no position:
-    // name the first up line within its reach (it steps back five bytes and
-    // looks one byte ahead).
-    std::size_t first_feed = r.shown_end - std::min(r.shown_end, kUpReach) + 1;
-    auto d = std::lower_bound(structure_.dots.begin(), structure_.dots.end(), first_feed + 1,
-                              [](const DotLine& dot, std::size_t start) { return dot.start < start; });
-    for (; d != structure_.dots.end(); ++d) {
-      if (d->start + 1 < text_.size() && text_[d->start + 1] == kUpLetter) return d->line;
-    }
-    return 0;
+    return r.up == UpStep::kNoUpLine ? 0 : line_of_feed(r.up_feed);
   }
 
   std::string key_effect(const BlockRun& r) const {
     if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
-    std::string stem = r.child_prefix.substr(1);
+    std::string stem = r.child_prefix.substr(kKeyStem - kKeyCode, kStemBytes);
     return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(line_of_feed(r.choice_feed))});
   }
 
@@ -494,7 +474,7 @@ class Checker {
 
   static bool has_unreached_parent(const Unreached& u, std::size_t i) {
     const Unreached::Block& b = u.blocks[i];
-    auto it = u.parents_of.find(b.block->code.substr(0, kPrefixBytes));
+    auto it = u.parents_of.find(b.block->code.substr(0, kChildPrefixBytes));
     if (it == u.parents_of.end()) return false;
     bool own = b.child_prefix == it->first;  // a block whose stem makes it its own child
     return it->second > (own ? 1 : 0);

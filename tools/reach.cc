@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "browser/document.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
 #include "console/console.h"
@@ -11,10 +12,6 @@
 namespace dotmenu {
 
 namespace {
-
-// The header line's line feed, "." and five code bytes come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
-constexpr std::size_t kCodeBytes = 5;
 
 constexpr CommandKey kCommandKeys[] = {
     {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
