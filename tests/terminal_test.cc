@@ -93,7 +93,7 @@ TEST(TerminalConsole, InterruptedWaitIsNotTheEndOfTheKeys) {
   sigaction(SIGALRM, &old, nullptr);
 }
 
-TEST(TerminalConsole, ClosedOutputIsDroppedNotRetried) {
+TEST(TerminalConsole, FailedOutputEndsTheKeyWait) {
   // Ignored as a pipeline's writer may find it; then the write fails with EPIPE.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -103,13 +103,20 @@ TEST(TerminalConsole, ClosedOutputIsDroppedNotRetried) {
   ASSERT_EQ(write(keys.write_end, "ab", 2), 2);
   keys.close_write();
   screen.close_read();
-  TerminalConsole console(keys.read_end, screen.write_end);
-  console.put_string("hello");
-  EXPECT_FALSE(console.flush());
-  // More than a buffer's worth: each flush gives up at once instead of looping.
-  for (int i = 0; i < 200000; ++i) console.put_char('x');
-  EXPECT_FALSE(console.flush());
-  EXPECT_EQ(console.poll_key(), 'a') << "the keys are still read";
+  {
+    TerminalConsole console(keys.read_end, screen.write_end);
+    console.put_string("hello");
+    EXPECT_FALSE(console.flush()) << "flush reports the failure and never throws";
+    try {
+      console.poll_key();
+      ADD_FAILURE() << "the key wait went on blind";
+    } catch (const OutputError& e) {
+      EXPECT_EQ(e.error, EPIPE);
+    }
+    // More than a buffer's worth: the first write past the limit gives up at once.
+    EXPECT_THROW(
+        for (int i = 0; i < 200000; ++i) console.put_char('x'), OutputError);
+  }
   sigaction(SIGPIPE, &old, nullptr);
 }
 

@@ -93,7 +93,8 @@ TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
   s.type("z");
   EXPECT_EQ(describe(s.wait_event()), "exited 2");
   s.pump(50);
-  const std::string want = "zerror: cant find code \r\n.zzz";
+  // On a terminal an end inside a line adds one line end for the shell's prompt.
+  const std::string want = "zerror: cant find code \r\n.zzz\r\n";
   ASSERT_GE(s.transcript().size(), want.size());
   EXPECT_EQ(s.transcript().substr(s.transcript().size() - want.size()), want);
   EXPECT_EQ(s.row(5), ".zzz") << s.screen_dump();
@@ -187,7 +188,10 @@ TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
   auto closed = std::chrono::steady_clock::now();
   s.close_terminal();
   JobEvent end = s.wait_event();
-  EXPECT_EQ(describe(end), "exited 0") << "a hung-up keyboard is the end of the keys";
+  // A hung-up keyboard is the end of the keys; the line end that would
+  // leave the prompt on a line of its own then meets a terminal that has
+  // gone, and a write that fails is an error.
+  EXPECT_EQ(describe(end), "exited 2");
   EXPECT_LT(end.when - closed, std::chrono::seconds(2)) << "it ends at once, without spinning first";
 }
 
