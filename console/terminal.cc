@@ -315,16 +315,16 @@ bool TerminalConsole::read_input(int timeout_ms) {
 // writer that pauses meets the wait. The end of the input settles it at once.
 int TerminalConsole::take_key() {
   if (in_len_ == 0) return kNoKey;
-  bool complete = in_ended_ || wait_over_ || in_len_ == sizeof in_;
-  KeyDecode d = decode_key(in_, in_len_, complete);
+  KeyDecode d = decode_key(in_, in_len_, in_ended_ || wait_over_);
   if (d.status == KeyDecode::Status::kNeedMore) {
     if (!pending_) pending_since_ = Clock::now();
     pending_ = true;
     pending_long_ = d.sequence_started;
     // A long sequence keeps only the bytes that decide it, so that the
-    // buffer never fills with it, however long it runs.
+    // buffer never fills with it, however long it runs. One that still
+    // filled it could not wait for more.
     in_len_ = std::min(in_len_, d.keep);
-    if (pending_wait_ms() > 0) return kNoKey;
+    if (in_len_ < sizeof in_ && pending_wait_ms() > 0) return kNoKey;
     d = decode_key(in_, in_len_, true);
   }
   std::memmove(in_, in_ + d.used, in_len_ - d.used);
