@@ -15,8 +15,9 @@ BENCH_ARGS ?=
 
 all: build
 
+# The trees of make check also build the test-only program with real faults.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) -DDOTMENU_TEST_FAULTS=ON
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,7 +35,8 @@ check: deps build
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
 $(SAN_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF \
+	  -DDOTMENU_TEST_FAULTS=ON
 
 sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)

@@ -32,6 +32,36 @@ constexpr char kUsage[] =
 
 constexpr char kVersion[] = "dotmenu version 1.1\n";
 
+#ifdef DOTMENU_TEST_FAULTS
+// A test-only build: the key "!" writes through a null pointer and "@"
+// recurses without end, so that the tests see a real fault put the
+// terminal back. A normal build has neither.
+class FaultConsole : public dotmenu::TerminalConsole {
+ public:
+  using TerminalConsole::TerminalConsole;
+  int poll_key() override {
+    int key = TerminalConsole::poll_key();
+    if (key == '!') *null_target_ = key;
+    if (key == '@') return recurse(key);
+    return key;
+  }
+
+ private:
+  // Each frame keeps a buffer of its own and uses the result of the next,
+  // so no compiler can turn the recursion into a loop.
+  static int recurse(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return going_on_ ? recurse(depth + 1) + frame[0] : frame[0];
+  }
+  static inline int* volatile null_target_ = nullptr;
+  static inline volatile bool going_on_ = true;
+};
+using ProgramConsole = FaultConsole;
+#else
+using ProgramConsole = dotmenu::TerminalConsole;
+#endif
+
 // Answers --help, -h and --version; returns false for every other command line.
 bool answer_info_request(int argc, char** argv) {
   if (argc < 2) return false;
@@ -86,7 +116,7 @@ int run(int argc, char** argv) {
     report_write_error(errno);
     return 2;
   }
-  dotmenu::TerminalConsole console(0, 1);
+  ProgramConsole console(0, 1);
   try {
     std::vector<std::string> args(argv, argv + argc);
     dotmenu::Browser browser(console);
