@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support/binary_run.h"
-#include "support/run_browser.h"
+#include "support/documents.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -233,7 +233,7 @@ std::pair<int, double> run_with_keys_held_open(const std::string& cwd, const std
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execl(DOTMENU_BINARY, DOTMENU_BINARY, "menu.txt", static_cast<char*>(nullptr));
+    execl(dotmenu_binary(), dotmenu_binary(), "menu.txt", static_cast<char*>(nullptr));
     _exit(127);
   }
   keys.close_read();
@@ -275,7 +275,7 @@ TEST(TerminalProgram, EscapeOnAPipeHeldOpenIsTimedAsOnATerminal) {
 
 // Runs `script` under /bin/sh with the built dotmenu as $0, in `cwd`.
 ProcessResult run_shell(const std::string& script, const std::string& keys, const std::string& cwd) {
-  return run_program("/bin/sh", {"sh", "-c", script, DOTMENU_BINARY}, keys, cwd);
+  return run_program("/bin/sh", {"sh", "-c", script, dotmenu_binary()}, keys, cwd);
 }
 
 TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
@@ -321,7 +321,7 @@ ProcessResult run_into_closed_pipe(const std::string& cwd, bool ignore_sigpipe) 
     dup2(null, 0);
     signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execl(DOTMENU_BINARY, DOTMENU_BINARY, "menu.txt", static_cast<char*>(nullptr));
+    execl(dotmenu_binary(), dotmenu_binary(), "menu.txt", static_cast<char*>(nullptr));
     _exit(127);
   }
   err.close_write();
