@@ -242,14 +242,22 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
 #ifndef DOTMENU_FAULTS_BINARY
   GTEST_SKIP() << "built without DOTMENU_TEST_FAULTS, so there is no program with real faults";
 #else
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer owns SIGSEGV and reports these faults itself";
   struct Case {
     const char* key;
+    bool under_sanitizers;  // the sanitizers let it reach the signal
     const char* why;
   };
-  const Case cases[] = {{"!", "a write through a null pointer"}, {"@", "an unbounded recursion"}};
+  const Case cases[] = {
+      {"!", false, "a write through a null pointer"},
+      {"@", true, "an unbounded recursion, whose handler needs the alternate stack"},
+  };
+  bool left_out = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+    if (kAddressSanitizer && !c.under_sanitizers) {
+      left_out = true;
+      continue;
+    }
     Launch l = launch();
     l.program = DOTMENU_FAULTS_BINARY;
     PtySession s(l);
@@ -260,6 +268,9 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
     s.type(c.key);
     EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(SIGSEGV));
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  }
+  if (left_out) {
+    GTEST_SKIP() << "the null write: UndefinedBehaviorSanitizer reports it and exits with status 1 before any signal";
   }
 #endif
 }
