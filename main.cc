@@ -89,7 +89,7 @@ void open_closed_standard_descriptors() {
   }
 }
 
-// Writes `text` to standard error in one piece, in a form that needs no memory.
+// Writes `text` to standard error directly, through no buffer that could need memory.
 void report(const char* text) {
   std::size_t n = std::strlen(text);
   while (n > 0) {
@@ -108,8 +108,8 @@ void report_write_error(int error) {
   report("\n");
 }
 
-// Every memory the program needs is taken in here, inside `main`'s handler
-// of std::bad_alloc: the console's buffers, the arguments, the document.
+// Every allocation the program makes happens in here, inside `main`'s
+// handler of std::bad_alloc: the console's buffers, the arguments, the document.
 int run(int argc, char** argv) {
   if (answer_info_request(argc, argv)) {
     if (std::fflush(stdout) == 0) return 0;

@@ -185,11 +185,15 @@ void TerminalConsole::write_gathered() {
 }
 
 void TerminalConsole::restore() {
+  // Output given up on is not waited for.
+  restore_modes(out_state_ == OutputState::kWriting ? TCSADRAIN : TCSANOW);
+}
+
+void TerminalConsole::restore_modes(int when) {
   if (!raw_) return;
   set_crash_modes(-1, nullptr);
   // A hung-up terminal refuses; there is nothing left to put back then.
-  // Output given up on is not waited for.
-  set_modes(in_fd_, out_state_ == OutputState::kWriting ? TCSADRAIN : TCSANOW, saved_);
+  set_modes(in_fd_, when, saved_);
   raw_ = false;
 }
 
@@ -383,7 +387,8 @@ bool TerminalConsole::wait_writable() {
 bool TerminalConsole::act_on_signals_while_writing() {
   for (int signo = take_signal(); signo != 0; signo = take_signal()) {
     if (signo == SIGTSTP) {
-      restore();
+      // Not after the output drains: it is waiting for a reader.
+      restore_modes(TCSANOW);
       stop_process();
     } else if (signo != SIGCONT && signo != SIGWINCH) {
       out_state_ = OutputState::kAbandoned;

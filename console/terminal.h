@@ -88,6 +88,7 @@ class TerminalConsole : public Console {
     kAbandoned,  // an ending signal came while a write waited: the rest is dropped
   };
 
+  void restore_modes(int when);
   void begin_keys();
   void enter_raw();
   void act_on_signals();

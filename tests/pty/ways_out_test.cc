@@ -7,9 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
@@ -58,7 +59,14 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
       {"menu.txt", sending(SIGHUP), "killed by signal " + std::to_string(SIGHUP), "SIGHUP"},
       {"menu.txt", typing("\x1c"), "killed by signal " + std::to_string(SIGQUIT), "Ctrl+backslash"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A crash puts the modes back in its handler and dies of its signal.
+  const std::pair<int, const char*> crashes[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"},
+                                                 {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"}};
+  for (auto [signo, name] : crashes) {
+    all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
+  }
+  for (const Case& c : all) {
     SCOPED_TRACE(c.why);
     PtySession s(launch(c.doc));
     if (!s.ok()) GTEST_SKIP() << s.failure();
@@ -223,20 +231,6 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
-
-TEST_F(WaysOut, CrashSignalsPutTheModesBackAndKill) {
-  for (int signo : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) {
-    SCOPED_TRACE(strsignal(signo));
-    PtySession s(launch());
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
-    s.pump(20);
-    expect_raw(s.modes());
-    kill(s.pid(), signo);
-    EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(signo));
-    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
-  }
-}
 
 TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
 #ifndef DOTMENU_FAULTS_BINARY
