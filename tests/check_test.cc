@@ -715,15 +715,20 @@ TEST(Check, TreeListsExactlyTheBlocksTheBrowserReaches) {
   EXPECT_EQ(listed.size(), 17u);
 }
 
-// Documents just under the size limit whose blocks share stems, so that
-// thousands of blocks are each reached from hundreds of parents, or that
-// chain blocks thousands deep.
-std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem) {
+// Documents under `size_limit` bytes whose blocks share stems, so that
+// thousands of blocks are each reached from hundreds of parents: layers of
+// `children_per_stem` blocks, each block a parent of the whole next layer,
+// and with `ring` the last layer a parent of the first, so that a walk
+// depth first goes thousands deep.
+std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem, bool ring = false) {
+  const std::size_t block_size = 23;  // ".a", the stem, the key, " T\n.y", the next stem, "\n.zaaaaa\n"
+  std::size_t layers = (size_limit - 30) / (children_per_stem * block_size);
   std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
   for (std::size_t layer = 0;; ++layer) {
+    std::string next = stem_of(ring ? (layer + 1) % layers : layer + 1);
     for (std::size_t k = 0; k < children_per_stem; ++k) {
       std::string key(1, static_cast<char>(k < 0x3A ? 0x30 + k : 0x80 + k));
-      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + stem_of(layer + 1) + "\n.zaaaaa\n";
+      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + next + "\n.zaaaaa\n";
       if (doc.size() + block.size() >= size_limit) return doc;
       doc += block;
     }
@@ -739,6 +744,7 @@ TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
       {shared_stems(kDocumentSpace, 120), "layers of 120 blocks, each block a parent of the whole next layer"},
       {shared_stems(kDocumentSpace, 200), "layers of 200"},
       {shared_stems(4833, 200), "200 blocks of one stem, each parent of them all"},
+      {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
       {chain(1900), "a chain 1,900 blocks deep"},
   };
 #if defined(__SANITIZE_ADDRESS__)
