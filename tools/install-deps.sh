@@ -15,6 +15,10 @@ libclang-rt-14-dev
 libvterm-dev
 graphviz
 groff-base
+chromium
+chromium-driver
+python3-selenium
+fonts-dejavu-core
 "
 
 need=""

@@ -220,12 +220,23 @@ def type_into_page(driver, code):
     chain.perform()
 
 
+PAGE_NOW = ("var s=document.getElementById('screen');"
+            "return [location.pathname, document.readyState, s ? s.textContent : null]")
+
+
 def wait_for_page(driver, name):
+    """The text of #screen once the browser shows the page `name`."""
+    seen = []
+
+    def arrived(d):
+        path, state, text = d.execute_script(PAGE_NOW)
+        seen[:] = [urllib.parse.unquote(os.path.basename(path))]
+        return text if seen[0] == name and state == "complete" else None
+
     try:
-        WebDriverWait(driver, 10, poll_frequency=0.005).until(
-            lambda d: page_name(d) == name and d.execute_script("return document.readyState") == "complete")
+        return WebDriverWait(driver, 10, poll_frequency=0.005).until(arrived)
     except Exception:
-        raise Failure("the key did not lead to %s; the browser is at %s" % (name, page_name(driver)))
+        raise Failure("the key did not lead to %s; the browser is at %s" % (name, seen))
 
 
 def diff(want, got):
@@ -262,13 +273,12 @@ def walk(driver, walker, site, pages, log):
 
     def begin():
         driver.get(url_of(site, index))
-        wait_for_page(driver, index)
+        web = wait_for_page(driver, index)
         walker.start()
-        check(index, "the first screen")
+        check(index, web, "the first screen")
         return index
 
-    def check(name, what):
-        web = screen_of(driver)
+    def check(name, web, what):
         want = pages[name].screen[1:]  # the line feed after <pre> is not part of the text
         if web != want:
             raise Failure("%s: the browser shows other text than the file holds" % name)
@@ -280,9 +290,9 @@ def walk(driver, walker, site, pages, log):
         target = edges[(at, code)]
         typed = ANY_KEY if pages[at].any_key else code
         type_into_page(driver, typed)
-        wait_for_page(driver, target)
+        web = wait_for_page(driver, target)
         walker.type(key_for(typed)[0])
-        check(target, "after key %02x on %s" % (typed, at))
+        check(target, web, "after key %02x on %s" % (typed, at))
         done.add((at, code))
         return target
 
