@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 
-.PHONY: all build run check deps clean sanitize fuzz install bench
+.PHONY: all build run test check deps clean sanitize fuzz install package bench
 
 all: build
 
@@ -27,9 +27,15 @@ run: build
 deps:
 	@sh tools/install-deps.sh
 
-check: deps build
+# The normal tree's tests alone, the fast loop.
+test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
+
+# Installs what the tests need, then builds and runs every suite of the normal
+# and the sanitizer tree and checks the Debian package; fails when any suite is
+# left out. See tools/check.sh.
+check:
+	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
@@ -48,9 +54,13 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Both programs and the three manual pages under PREFIX (DESTDIR is honoured).
+# The programs, stripped, and their manual pages under PREFIX (DESTDIR is honoured).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of what make install installs, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The Google Benchmark programs of bench/, built optimised (bench/compare.sh
 # gives the whole-process figures against cat and the pagers).

@@ -6,6 +6,7 @@
 
 #include "browser/browse_loop.h"
 #include "browser/display.h"
+#include "browser/document.h"
 #include "browser/navigation.h"
 #include "html/screen_console.h"
 #include "html/vterm_screen.h"
@@ -22,18 +23,15 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
-// Search key bytes 2 to 6 are the code, byte 7 the carried byte.
-constexpr std::size_t kCodeFirst = 2;
-constexpr std::size_t kCarried = 7;
-// Bytes 0 to 6 of the search key are what `find_block` looks for.
-constexpr std::size_t kSearchedBytes = 7;
+// What `find_block` looks for: the search key up to its carried byte.
+constexpr std::size_t kSearchedBytes = kKeyCarried;
 
 // Thrown from a key wait where a run of the browser is to stop.
 struct Stop {};
 
 // What a pass starts from: the search key and the code display.
 struct PassStart {
-  std::array<unsigned char, 8> search_key{};
+  std::array<unsigned char, sizeof(Browser::search_key)> search_key{};
   int show_code = 0;
   auto operator<=>(const PassStart&) const = default;
 };
@@ -228,8 +226,8 @@ void SiteBuilder::add_link(int page, int key, const Outcome& o) {
 // terminal shows there, when it is new.
 std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
   WaitState state;
-  std::copy_n(b_.search_key.begin() + kCodeFirst, state.code.size(), state.code.begin());
-  state.carried = b_.search_key[kCarried];
+  std::copy_n(b_.search_key.begin() + kKeyCode, state.code.size(), state.code.begin());
+  state.carried = b_.search_key[kKeyCarried];
   state.page = page;
   state.show_code = b_.show_code;
   state.wait = wait;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/document.h"
 #include "browser/state.h"
 
 namespace dotmenu {
@@ -26,8 +27,8 @@ enum class Wait {
 /// What tells one key wait from another: the block, the page of it, the
 /// code line, the carried byte and the wait.
 struct WaitState {
-  std::array<unsigned char, 5> code{};  ///< the block's code: search key bytes 2 to 6
-  unsigned char carried = 0;            ///< search key byte 7
+  std::array<unsigned char, kCodeBytes> code{};  ///< the block's code, as the search key holds it
+  unsigned char carried = 0;                     ///< the search key's carried byte
   int page = 0;                         ///< the block's page on the screen, from 0
   int show_code = 0;                    ///< the browser's `show_code` at the wait
   Wait wait = Wait::kPrompt;
