@@ -1,4 +1,6 @@
 # The Makefile only delegates to CMake and CTest.
+# The makes that CMake runs below this one do not name their directories.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The trees built with clang and the sanitizers: the tests once more, and the fuzz targets.
