@@ -21,6 +21,7 @@ enum class UpStep { kCode, kTopMarker, kNoUpLine };
 /// What the browser does with one block: the display, then each step.
 struct BlockRun {
   int pages = 0;                  ///< screens the display clears
+  std::vector<std::size_t> page_ends;  ///< where each full page stops: the byte before its last line feed, not shown
   std::size_t shown_end = 0;      ///< where the display leaves `text_pos`
   bool has_stem = false;          ///< the down step finds a choice line; else a key ends with "cant find .y code"
   std::size_t choice_feed = 0;    ///< has_stem: the line feed that opens that choice line
