@@ -35,13 +35,7 @@ constexpr std::size_t kWriteChunk = PIPE_BUF;
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
 
-constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
 constexpr char kLineEnd[] = "\r\n";
-
-// CUP: the cursor to a zero-based row and column, which it counts from 1.
-void append_cursor_position(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
 // and Ctrl+backslash keep their signals; output goes out exactly as written.
@@ -104,12 +98,12 @@ void TerminalConsole::clear_screen() {
   screen_.clear();
   screen_from_ = out_.size();
   screen_cleared_ = true;
-  out_ += kClearScreen;
+  out_ += kClearScreenSequence;
 }
 
 void TerminalConsole::set_cursor(int row, int column) {
   renderer_.flush(out_);
-  append_cursor_position(out_, row, column);
+  out_ += cursor_sequence(row, column);
   line_start_ = column == 0;
 }
 
@@ -257,8 +251,7 @@ void TerminalConsole::redraw() {
   if (!out_is_tty_) return;
   flush();
   if (!screen_cleared_) {
-    std::string start = kClearScreen;
-    append_cursor_position(start, 0, 0);
+    std::string start = std::string(kClearScreenSequence) + cursor_sequence(0, 0);
     write_all(start.data(), start.size());
   }
   write_all(screen_.data(), screen_.size());
