@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   if (size >= kDocumentSpace) return -1;  // the program refuses such a file before any check
   CheckResult result = check_document(make_document(input), CheckOptions{true});
-  for (const Diagnostic& d : result.diagnostics) check_text("raw control in a report", format_diagnostic("doc", d), false);
+  for (const Diagnostic& d : result.diagnostics) {
+    check_text("raw control in a report", format_diagnostic("doc", d), false);
+  }
   CheckingSink tree("raw control in the outline");
   write_tree(result.outline, tree);
   if (tree.size > kOutlineGrowth * size + kOutlineSlack) report_fault("outline out of bounds", input, 0);

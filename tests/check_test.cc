@@ -338,37 +338,38 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "",
        0,
        "pages are noted only when asked for"},
-      {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n.aabcx Shared\ntext\n.yxxx\n.zatopa\n",
+      {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n" +
+           ".aabcx Shared\ntext\n.yxxx\n.zatopa\n",
        {},
-       "doc.txt:13: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
-       "children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block \"atopa\")\n"
-       "doc.txt:9: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it too\n",
+       "doc.txt:13: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "same children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block "
+       "\"atopa\")\ndoc.txt:9: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it "
+       "too\n",
        0,
        "a stem shared by two parents: the warning at the later choice line, then the note at the first; the child's up "
        "line, which leads back to one of them only, is not noted again"},
-      {kTop + ".atopa One\n.yabc\n.zaaaaa\n.atopb Two\n.yabc\n.zaaaaa\n.aabc1 A\n.yc1c\n.zatopa\n.aabc2 B\n.yc2c\n.zzz\n"
-              ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
-              ".atopc Three\n.yabc\n.zaaaaa\n",
+      {kTop +
+           ".atopa One\n.yabc\n.zaaaaa\n.atopb Two\n.yabc\n.zaaaaa\n.aabc1 A\n.yc1c\n.zatopa\n.aabc2 B\n.yc2c\n.zzz\n"
+           ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
+           ".atopc Three\n.yabc\n.zaaaaa\n",
        {},
-       "doc.txt:11: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
-       "children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" "
-       "(key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing "
-       "block \"amiss\"), and 1 more\n"
-       "doc.txt:8: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 11 has it too\n"
-       "doc.txt:24: error: up line names block \"amiss\", which is not in the document: z shows \"COULDN'T FIND CODE\", "
-       "then the top block\n"
-       "doc.txt:28: error: no key selects block \"aabcz\" from block \"atopa\": \"z\" is the up key\n"
-       "doc.txt:32: warning: block \"atopc\" has the same stem \"abc\" as block \"atopa\", so keys in both select the same "
-       "children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" "
-       "(key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing "
-       "block \"amiss\"), and 1 more\n",
+       "doc.txt:11: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "same children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), "
+       "\"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks "
+       "for the missing block \"amiss\"), and 1 more\ndoc.txt:8: note: block \"atopa\" has the stem \"abc\" first; "
+       "block \"atopb\" at line 11 has it too\ndoc.txt:24: error: up line names block \"amiss\", which is not in the "
+       "document: z shows \"COULDN'T FIND CODE\", then the top block\ndoc.txt:28: error: no key selects block "
+       "\"aabcz\" from block \"atopa\": \"z\" is the up key\ndoc.txt:32: warning: block \"atopc\" has the same stem "
+       "\"abc\" as block \"atopa\", so keys in both select the same children, and z in each child leads to one block "
+       "only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z "
+       "goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing block \"amiss\"), and 1 more\n",
        1,
        "three parents share a stem: one note, a warning at each later one, four children listed and the rest counted, "
        "no key that is a command"},
       {kTop + kA + ".atopb Two\ntext\n.ytwo\n.zatopa\n",
        {},
-       "doc.txt:14: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" leads "
-       "here\n",
+       "doc.txt:14: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" "
+       "leads here\n",
        0,
        "an up line that leads to a sibling"},
       {kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB,
@@ -378,37 +379,36 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "bare line feeds: 23 lines of text fit on one page, which ends at the choice line"},
       {kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, so "
-       "that this byte is the carriage return\n",
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
+       "so that this byte is the carriage return\n",
        0,
        "bare line feeds: 24 lines fill the first page, and its last line loses its last character"},
       {kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, so "
-       "that this byte is the carriage return\n"
-       "doc.txt:53: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"6\" is missing; end the lines with carriage return and line feed, so "
-       "that this byte is the carriage return\n"
-       "doc.txt:76: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"9\" is missing; end the lines with carriage return and line feed, so "
-       "that this byte is the carriage return\n",
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
+       "so that this byte is the carriage return\ndoc.txt:53: warning: this line ends a full page, where dotmenu "
+       "leaves out the byte before the line feed: at the foot of the page its last character \"6\" is missing; end "
+       "the lines with carriage return and line feed, so that this byte is the carriage return\ndoc.txt:76: warning: "
+       "this line ends a full page, where dotmenu leaves out the byte before the line feed: at the foot of the page "
+       "its last character \"9\" is missing; end the lines with carriage return and line feed, so that this byte is "
+       "the carriage return\n",
        0,
        "every full page of a long block"},
       {crlf(kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "the same with CR LF"},
       {kTop + long_block(".atopa One", 22, "price 5\xe2\x82\xac\nend\n.yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"\xe2\x82\xac\" shows broken, as \"\xce\x93\xc3\xa9\"; end the lines with "
-       "carriage return and line feed, so that this byte is the carriage return\n",
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"\xe2\x82\xac\" shows broken, as \"\xce\x93\xc3\xa9\"; end the lines "
+       "with carriage return and line feed, so that this byte is the carriage return\n",
        0,
        "in a UTF-8 document the character's first bytes show as code page 437 glyphs"},
       {kTop + long_block(".atopa One", 22, "caf\xe9\nend\n.yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at the "
-       "foot of the page its last character \"\xce\x98\" is missing; end the lines with carriage return and line feed, "
-       "so that this byte is the carriage return\n",
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"\xce\x98\" is missing; end the lines with carriage return and line "
+       "feed, so that this byte is the carriage return\n",
        0,
        "a byte of a document that is not UTF-8 is missing as its glyph"},
       {kTop + long_block(".atopa One", 22, "ends in a blank \nend\n.yone\n.zaaaaa\n") + kB,
@@ -715,15 +715,20 @@ TEST(Check, TreeListsExactlyTheBlocksTheBrowserReaches) {
   EXPECT_EQ(listed.size(), 17u);
 }
 
-// Documents just under the size limit whose blocks share stems, so that
-// thousands of blocks are each reached from hundreds of parents, or that
-// chain blocks thousands deep.
-std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem) {
+// Documents under `size_limit` bytes whose blocks share stems, so that
+// thousands of blocks are each reached from hundreds of parents: layers of
+// `children_per_stem` blocks, each block a parent of the whole next layer,
+// and with `ring` the last layer a parent of the first, so that a walk
+// depth first goes thousands deep.
+std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem, bool ring = false) {
+  const std::size_t block_size = 23;  // ".a", the stem, the key, " T\n.y", the next stem, "\n.zaaaaa\n"
+  std::size_t layers = (size_limit - 30) / (children_per_stem * block_size);
   std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
   for (std::size_t layer = 0;; ++layer) {
+    std::string next = stem_of(ring ? (layer + 1) % layers : layer + 1);
     for (std::size_t k = 0; k < children_per_stem; ++k) {
       std::string key(1, static_cast<char>(k < 0x3A ? 0x30 + k : 0x80 + k));
-      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + stem_of(layer + 1) + "\n.zaaaaa\n";
+      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + next + "\n.zaaaaa\n";
       if (doc.size() + block.size() >= size_limit) return doc;
       doc += block;
     }
@@ -739,6 +744,7 @@ TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
       {shared_stems(kDocumentSpace, 120), "layers of 120 blocks, each block a parent of the whole next layer"},
       {shared_stems(kDocumentSpace, 200), "layers of 200"},
       {shared_stems(4833, 200), "200 blocks of one stem, each parent of them all"},
+      {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
       {chain(1900), "a chain 1,900 blocks deep"},
   };
 #if defined(__SANITIZE_ADDRESS__)

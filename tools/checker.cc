@@ -557,8 +557,8 @@ class Checker {
   std::set<std::size_t> header_faults_;  // header lines with a fault that already says no key reaches them
   std::set<std::size_t> noted_firsts_;
   std::set<std::size_t> checked_children_;
-  std::set<std::size_t> shared_children_;  // line feeds of children that parents with the same stem share
-  std::set<std::size_t> page_ends_;        // the page ends already checked
+  std::set<std::size_t> shared_children_;        // line feeds of children that parents with the same stem share
+  std::set<std::size_t> page_ends_;              // the page ends already checked
   std::vector<std::string> explained_prefixes_;  // child codes whose unreachability another fault explains
   Reach reach_;
 };

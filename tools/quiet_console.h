@@ -76,8 +76,8 @@ class QuietConsole : public Console {
   int clears_ = 0;
   const std::vector<unsigned char>* document_ = nullptr;
   const std::size_t* text_pos_ = nullptr;
-  std::string page_;             // what the page being shown wrote so far
-  std::size_t page_start_ = 0;   // where in the document that page starts
+  std::string page_;            // what the page being shown wrote so far
+  std::size_t page_start_ = 0;  // where in the document that page starts
   std::vector<std::size_t> page_ends_;
 };
 
