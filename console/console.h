@@ -16,8 +16,10 @@ struct ProgramExit {
 inline constexpr int kKeyEscape = 0x1B;
 /// What `poll_key` returns when no key is pending.
 inline constexpr int kNoKey = 0;
-/// What `read_key_echo` returns at the end of the key input or for 0x1A.
+/// What `read_key_echo` returns at the end of the key input or for `kEndOfFileKey`.
 inline constexpr int kKeyEnd = -1;
+/// The DOS end-of-file byte (Ctrl+Z): `read_key_echo` takes it as the end of the keys.
+inline constexpr int kEndOfFileKey = 0x1A;
 /// The key code of an extended key that the key table does not list.
 inline constexpr int kKeyUnknown = 0xFF;
 
@@ -44,7 +46,7 @@ class Console {
   /// when the key input has ended and no key can come any more.
   virtual bool wait_keyboard() = 0;
   /// Waits for one key and echoes it when it is an ordinary key; returns it,
-  /// or `kKeyEnd` for 0x1A and at the end of the key input.
+  /// or `kKeyEnd` for `kEndOfFileKey` and at the end of the key input.
   virtual int read_key_echo() = 0;
   /// Tells whether well-formed UTF-8 in the output is shown as it stands
   /// (true) or every byte above 0x7F as its code page 437 glyph (false).
