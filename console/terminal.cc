@@ -134,6 +134,10 @@ int TerminalConsole::read_key_echo() {
   }
 }
 
+void TerminalConsole::end_program(int status) {
+  if (end_ != nullptr) end_(*this, status);
+}
+
 bool TerminalConsole::flush() {
   renderer_.flush(out_);
   write_gathered();
