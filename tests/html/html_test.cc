@@ -84,6 +84,35 @@ TEST(HtmlRefuses, WhatDotmenuRefusesBeforeItsFirstKeyWait) {
   }
 }
 
+// The option word is dotmenu's: "c" starts with the code line on, "f" takes
+// the seventh character of the name from polled.dat.
+TEST(HtmlOption, IsReadAsDotmenuReadsIt) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* in_first_page;
+    const char* not_in_first_page;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"MENU001.TXT", "site"}, "One of one", "the code for this text", "no option"},
+      {{"MENU001.TXT", "site", "f"}, "Seven of seven", "One of one", "f: MENU007.TXT"},
+      {{"MENU001.TXT", "site", "cx"}, "the code for this text is  .aaaaaa", "Seven", "c: the code line from the start"},
+      {{"MENU001.TXT", "site", "C"}, "One of one", "the code for this text", "upper case selects nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("MENU001.TXT", "\r\n.aaaaa One of one\r\n.yone\r\n.zzz\r\n");
+    dir.write("MENU007.TXT", "\r\n.aaaaa Seven of seven\r\n.ysev\r\n.zzz\r\n");
+    dir.write("polled.dat", "7");
+    ProcessResult r = run_html(c.words);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string first = read_file(dir.path() / "site" / "index.html");
+    EXPECT_NE(first.find(c.in_first_page), std::string::npos) << first;
+    EXPECT_EQ(first.find(c.not_in_first_page), std::string::npos) << first;
+  }
+}
+
 TEST(HtmlRefuses, UsageWithoutADirectory) {
   ProcessResult r = run_html({"menu.txt"});
   EXPECT_EQ(r.status, 2);
