@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 
-.PHONY: all build run test check deps clean sanitize fuzz install package bench
+.PHONY: all build run site test check deps clean sanitize fuzz install package bench
 
 all: build
 
@@ -25,6 +25,12 @@ build: $(BUILD)/CMakeCache.txt
 
 run: build
 	./$(BUILD)/dotmenu examples/tour.txt
+
+# The tour published as a static web site in $(BUILD)/site; see dotmenu-html(1).
+site: build
+	rm -rf $(BUILD)/site
+	./$(BUILD)/dotmenu-html examples/tour.txt $(BUILD)/site
+	@echo "open $(BUILD)/site/index.html"
 
 deps:
 	@sh tools/install-deps.sh
@@ -40,9 +46,11 @@ check:
 	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
+# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed
+# corpus, and the test-only program with real faults.
 $(SAN_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF \
+	  -DDOTMENU_TEST_FAULTS=ON
 
 sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
