@@ -1,4 +1,6 @@
 # The Makefile only delegates to CMake and CTest.
+# The makes that CMake runs below this one do not name their directories.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The trees built with clang and the sanitizers: the tests once more, and the fuzz targets.
@@ -11,7 +13,7 @@ PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 
-.PHONY: all build run check deps clean sanitize fuzz install bench
+.PHONY: all build run site test check deps clean sanitize fuzz install package bench
 
 all: build
 
@@ -24,17 +26,31 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/dotmenu examples/tour.txt
 
+# The tour published as a static web site in $(BUILD)/site; see dotmenu-html(1).
+site: build
+	rm -rf $(BUILD)/site
+	./$(BUILD)/dotmenu-html examples/tour.txt $(BUILD)/site
+	@echo "open $(BUILD)/site/index.html"
+
 deps:
 	@sh tools/install-deps.sh
 
-check: deps build
+# The normal tree's tests alone, the fast loop.
+test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
+
+# Installs what the tests need, then builds and runs every suite of the normal
+# and the sanitizer tree and checks the Debian package; fails when any suite is
+# left out. See tools/check.sh.
+check:
+	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
+# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed
+# corpus, and the test-only program with real faults.
 $(SAN_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF \
+	  -DDOTMENU_TEST_FAULTS=ON
 
 sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -45,12 +61,16 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DDOTMENU_FUZZ=ON
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console fuzz_check
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Both programs and the three manual pages under PREFIX (DESTDIR is honoured).
+# The programs, stripped, and their manual pages under PREFIX (DESTDIR is honoured).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of what make install installs, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The Google Benchmark programs of bench/, built optimised (bench/compare.sh
 # gives the whole-process figures against cat and the pagers).
