@@ -1,8 +1,8 @@
 #include "browser/document.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/recording_console.h"
@@ -72,7 +72,7 @@ TEST(Document, SizeLimit) {
 
 TEST(Document, FilesThatCannotBeLoaded) {
   TempDir dir;
-  mkdir("a-directory", 0755);
+  std::filesystem::create_directory("a-directory");
   std::string long_name(300, 'n');
   EXPECT_EQ(load("missing.txt").output, "error: cannot open missing.txt");
   EXPECT_EQ(load("a-directory").output, "error: cannot read a-directory");

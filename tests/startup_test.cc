@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "support/recording_console.h"
@@ -87,7 +87,7 @@ TEST(Startup, SelectorFileSuppliesSeventhCharacter) {
     TempDir dir;
     dir.write("MENU007.TXT", worked_example());
     if (c.selector_is_dir) {
-      mkdir("polled.dat", 0755);
+      std::filesystem::create_directory("polled.dat");
     } else if (!c.selector.empty()) {
       dir.write("polled.dat", c.selector);
     }
@@ -111,7 +111,7 @@ TEST(Startup, EmptySelectorFileCannotBeRead) {
 TEST(Startup, SelectorIgnoredWithoutOptionF) {
   TempDir dir;
   dir.write("MENU001.TXT", worked_example());
-  mkdir("polled.dat", 0755);  // would fail if it were opened
+  std::filesystem::create_directory("polled.dat");  // would fail if it were opened
   EXPECT_EQ(start({"", "MENU001.TXT"}).status, 0);
   EXPECT_EQ(start({"", "MENU001.TXT", "c"}).status, 0);
 }

@@ -10,6 +10,10 @@
 #include "tools/checker.h"
 #include "tools/tree_view.h"
 
+#ifdef _WIN32
+#include "console/windows.h"
+#endif
+
 namespace {
 
 using dotmenu::CheckResult;
@@ -80,10 +84,10 @@ void take_word(CommandLine& c, const std::string& word, bool& files_only) {
   c.error = "unknown option " + word;
 }
 
-CommandLine read_command_line(int argc, char** argv) {
+CommandLine read_command_line(const std::vector<std::string>& args) {
   CommandLine c;
   bool files_only = false;
-  for (int i = 1; i < argc && c.error.empty() && !c.info; ++i) take_word(c, argv[i], files_only);
+  for (std::size_t i = 1; i < args.size() && c.error.empty() && !c.info; ++i) take_word(c, args[i], files_only);
   if (c.error.empty() && !c.info && c.files.empty()) c.error = "no file to check";
   return c;
 }
@@ -130,10 +134,9 @@ int check_file(const std::string& name, const CommandLine& c) {
   return report(name, dotmenu::check_document(document, c.options), c);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CommandLine c = read_command_line(argc, argv);
+// The whole program over its arguments, argument 0 included; returns the exit status.
+int run(const std::vector<std::string>& args) {
+  CommandLine c = read_command_line(args);
   if (c.info) return std::fflush(stdout) == 0 ? kClean : kUnreadable;
   if (!c.error.empty()) {
     std::fprintf(stderr, "%s: %s\n%s", kProgram, c.error.c_str(), kUsageLine);
@@ -144,3 +147,16 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0) return kUnreadable;
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Arguments come as UTF-16 and go on as UTF-8, the names files are opened
+// by; reports keep their lone line feeds.
+int wmain(int argc, wchar_t** argv) {
+  dotmenu::binary_standard_streams();
+  return run(dotmenu::utf8_arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif
