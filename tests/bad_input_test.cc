@@ -166,6 +166,7 @@ TEST(BadInput, NamesAndSelectorFiles) {
     std::string want;
     int status;
     const char* why;
+    bool posix_only = false;  // devices, and names Windows cannot be given
   };
   auto nothing = [](const TempDir&) {};
   auto selector = [](std::string bytes) {
@@ -182,9 +183,9 @@ TEST(BadInput, NamesAndSelectorFiles) {
   long_path += std::string(300 - long_path.size(), 'm');
   const Case cases[] = {
       {{"subdir"}, [](const TempDir& d) { mkdir((d.path() / "subdir").c_str(), 0755); }, "error: cannot read subdir", 2,
-       "a directory opens but cannot be read"},
-      {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document"},
-      {{"/dev/zero"}, nothing, "error: file too big ", 2, "a device that never ends fills the space"},
+       "a directory cannot be read"},
+      {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document", true},
+      {{"/dev/zero"}, nothing, "error: file too big ", 2, "a device that never ends fills the space", true},
       {{"missing.txt"}, nothing, "error: cannot open missing.txt", 2, "a missing file"},
       {{""}, nothing, "error: cannot open ", 2, "an empty name"},
       {{long_name}, nothing, "error: cannot open " + long_name, 2, "a name of 300 characters, longer than a file name may be"},
@@ -208,9 +209,14 @@ TEST(BadInput, NamesAndSelectorFiles) {
        "a selector byte ESC shows as its glyph in the message"},
       {{"a\x1b[2Jb\x9b\xc2\x9b\x01\xc3\xa9"}, nothing,
        "error: cannot open a" + kLeftArrow + "[2Jb" + kCent + kReplacement + kSmiley + "\xc3\xa9", 2,
-       "controls in a name never reach the terminal; UTF-8 passes"},
+       "controls in a name never reach the terminal; UTF-8 passes", true},
+      {{"men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt"},
+       [](const TempDir& d) { d.write("men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt", worked_example()); }, kWorkedTop + "z", 0,
+       "a name in UTF-8, with a character beyond the 16-bit plane, loads"},
+      {{"men\xc3\xba.txt"}, nothing, "error: cannot open men\xc3\xba.txt", 2, "a UTF-8 name is shown as it was given"},
   };
   for (const Case& c : cases) {
+    if (kWindowsProgram && c.posix_only) continue;
     SCOPED_TRACE(c.why);
     TempDir dir;
     c.setup(dir);
@@ -221,6 +227,8 @@ TEST(BadInput, NamesAndSelectorFiles) {
   }
 }
 
+// FIFOs are POSIX's alone: the Windows build is not tried with one.
+#ifndef DOTMENU_WINDOWS_PROGRAM
 // Opens the FIFO `path` for writing once a reader has it open, then writes
 // `doc` in `pieces` parts with a pause between them. Gives up after two seconds
 // without a reader, so that a failed run cannot hang the test.
@@ -252,6 +260,7 @@ TEST(BadInput, FifoThatDeliversTheDocumentInSlowPieces) {
   EXPECT_EQ(r.status, 0);
   expect_clean_run(r);
 }
+#endif
 
 // Random bytes of a fixed seed; mt19937 gives the same on every platform.
 std::string random_bytes(std::uint32_t seed, std::size_t n, const std::function<bool(unsigned char)>& allowed) {
