@@ -10,8 +10,10 @@ PREFIX ?= /usr/local
 # The optimised tree of the benchmarks; BENCH_ARGS go to the benchmark program.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
+# The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run check deps clean sanitize fuzz install bench
+.PHONY: all build run check deps clean sanitize fuzz install bench windows check-windows
 
 all: build
 
@@ -30,6 +32,18 @@ deps:
 check: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory check-windows
+
+# dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
+
+# The Windows build's tests under wine; see tools/check-windows.sh.
+check-windows: deps build
+	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
@@ -60,4 +74,4 @@ bench:
 	./$(BENCH_BUILD)/bench/dotmenu_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)

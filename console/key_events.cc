@@ -41,6 +41,19 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {0x44, 0x79, 0xDB, kKeyUnknown},  // F10
 };
 
+// Keys that type a control character, for consoles that leave the character
+// out of their events (wine's leaves it out for Escape): by virtual-key code.
+struct ControlKey {
+  std::uint16_t vk;
+  int code;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0x08, 0x08},         // Backspace
+    {0x09, 0x09},         // Tab
+    {0x0D, 0x0D},         // Enter
+    {0x1B, kKeyEscape},   // Escape
+};
+
 // Keys that only modify others, and the lock keys: pressed alone they are no key.
 constexpr std::uint16_t kModifierKeys[] = {
     0x10, 0x11, 0x12,                    // Shift, Ctrl, Alt
@@ -87,6 +100,12 @@ ConsoleKey key_of_character(char32_t cp) {
 
 void KeyEventDecoder::feed(const ConsoleKeyEvent& e, std::deque<ConsoleKey>& keys) {
   if (!e.key_down) return;
+  // A first half of a surrogate pair that no second half follows stands for
+  // no character: it is a key of its own, as any broken character is.
+  if (high_surrogate_ != 0 && e.ch != 0 && !is_low_surrogate(e.ch)) {
+    high_surrogate_ = 0;
+    keys.push_back({kKeyUnknown, true});
+  }
   ConsoleKey key{};
   bool typed = e.ch != 0;
   if (typed ? !key_of_typed(e, key) : !key_of_untyped(e, key)) return;
@@ -97,10 +116,17 @@ bool KeyEventDecoder::key_of_untyped(const ConsoleKeyEvent& e, ConsoleKey& key) 
   for (std::uint16_t m : kModifierKeys) {
     if (e.vk == m) return false;
   }
+  std::uint32_t held = e.control & (kCtrl | kAlt | kShiftPressed);
+  for (const ControlKey& k : kControlKeys) {
+    // With Alt it is Alt with a key, as ESC and the key is on a terminal.
+    if (e.vk == k.vk) {
+      key = (held & kAlt) != 0 ? ConsoleKey{kKeyUnknown, true} : ConsoleKey{k.code, false};
+      return true;
+    }
+  }
   key = {kKeyUnknown, true};
   for (const ExtendedKey& k : kExtendedKeys) {
     if (e.scan != 0 ? e.scan != k.scan : e.vk != k.vk) continue;
-    std::uint32_t held = e.control & (kCtrl | kAlt | kShiftPressed);
     // As on a terminal: Ctrl alone has its own codes, any other modifier makes a key the table has not.
     if (held == 0) key.code = k.plain;
     if (held != 0 && (held & ~kCtrl) == 0) key.code = k.ctrl;

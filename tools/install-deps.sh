@@ -15,6 +15,8 @@ libclang-rt-14-dev
 libvterm-dev
 graphviz
 groff-base
+g++-mingw-w64-x86-64
+wine64
 "
 
 need=""
