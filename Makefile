@@ -1,4 +1,6 @@
 # The Makefile only delegates to CMake and CTest.
+# The makes that CMake runs below this one do not name their directories.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The trees built with clang and the sanitizers: the tests once more, and the fuzz targets.
@@ -13,7 +15,7 @@ BENCH_ARGS ?=
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run check deps clean sanitize fuzz install bench windows check-windows
+.PHONY: all build run test check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -29,10 +31,15 @@ run: build
 deps:
 	@sh tools/install-deps.sh
 
-check: deps build
+# The normal tree's tests alone, the fast loop.
+test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
-	@$(MAKE) --no-print-directory check-windows
+
+# Installs what the tests need, then builds and runs every suite of the normal
+# and the sanitizer tree and checks the Debian package; fails when any suite is
+# left out. See tools/check.sh.
+check:
+	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
 
 # dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
 $(WINDOWS_BUILD)/CMakeCache.txt:
@@ -41,7 +48,8 @@ $(WINDOWS_BUILD)/CMakeCache.txt:
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
 
-# The Windows build's tests under wine; see tools/check-windows.sh.
+# The Windows build's tests under wine (make check runs them too); see
+# tools/check-windows.sh.
 check-windows: deps build
 	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
@@ -62,9 +70,13 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Both programs and the three manual pages under PREFIX (DESTDIR is honoured).
+# The programs, stripped, and their manual pages under PREFIX (DESTDIR is honoured).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of what make install installs, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The Google Benchmark programs of bench/, built optimised (bench/compare.sh
 # gives the whole-process figures against cat and the pagers).

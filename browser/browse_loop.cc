@@ -4,6 +4,7 @@
 #include <array>
 
 #include "browser/display.h"
+#include "browser/document.h"
 #include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
@@ -12,17 +13,11 @@ namespace dotmenu {
 
 namespace {
 
-// The header line's line feed, ".", and five code bytes.
-constexpr std::size_t kHeaderBytes = 7;
-// The five bytes of a code within the search key.
-constexpr std::size_t kCodeFirst = 2;
-constexpr std::size_t kCodeEnd = 7;
-
-using Code = std::array<unsigned char, kCodeEnd - kCodeFirst>;
+using Code = std::array<unsigned char, kCodeBytes>;
 
 Code current_code(const Browser& b) {
   Code code;
-  std::copy(b.search_key.begin() + kCodeFirst, b.search_key.begin() + kCodeEnd, code.begin());
+  std::copy_n(b.search_key.begin() + kKeyCode, kCodeBytes, code.begin());
   return code;
 }
 

@@ -5,6 +5,7 @@
 #include "browser/document.h"
 #include "browser/prompt.h"
 #include "browser/scan.h"
+#include "browser/startup.h"
 
 namespace dotmenu {
 
@@ -17,10 +18,16 @@ constexpr std::size_t kLookahead = 4;
 // The next page starts at most this many line feeds after the last one.
 constexpr int kMaxAdvance = 23;
 
-// True when a choice line (line feed, ".", "y") opens at `p`.
-bool choice_opens_at(const Browser& b, std::size_t p) {
-  return b.document[p] == '\n' && b.document[p + 1] == '.' && b.document[p + 2] == 'y';
+constexpr unsigned char kLineFeedByte = kConfigChars[kLineFeed];
+constexpr unsigned char kMarkerByte = kConfigChars[kMarker];
+
+// True when the line that follows the byte at `p` begins as a choice line does.
+bool choice_follows(const Browser& b, std::size_t p) {
+  return b.document[p + 1] == kMarkerByte && b.document[p + 2] == kChoiceLetter;
 }
+
+// True when a choice line (line feed, ".", "y") opens at `p`.
+bool choice_opens_at(const Browser& b, std::size_t p) { return b.document[p] == kLineFeedByte && choice_follows(b, p); }
 
 // True when a choice line opens within the look-ahead, never past the end marker.
 bool choice_ahead(const Browser& b) {
@@ -42,7 +49,7 @@ bool advance_line(Browser& b) {
 // one, since `text_pos` stands on a later line feed or on the end marker.
 std::size_t next_line_start(const Browser& b, std::size_t start) {
   const unsigned char* from = b.document.data() + start + 1;
-  const void* line_feed = std::memchr(from, '\n', b.document.size() - start - 1);
+  const void* line_feed = std::memchr(from, kLineFeedByte, b.document.size() - start - 1);
   return static_cast<std::size_t>(static_cast<const unsigned char*>(line_feed) - b.document.data());
 }
 
@@ -66,13 +73,13 @@ bool show_page(Browser& b) {
   while (b.document[b.text_pos] != kEndMarker) {
     put_run(b);
     bool page_ends = false;
-    if (b.document[b.text_pos + 1] == '\n') {
+    if (b.document[b.text_pos + 1] == kLineFeedByte) {
       ++line_count;
       if (line_count > kPageLines) {
         if (page_forward(b, page_start)) return true;
         page_ends = true;
       }
-      if (b.document[b.text_pos + 2] == '.' && b.document[b.text_pos + 3] == 'y') page_ends = true;
+      if (choice_follows(b, b.text_pos + 1)) page_ends = true;
     }
     b.console.put_char(b.document[b.text_pos]);
     ++b.text_pos;

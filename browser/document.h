@@ -13,6 +13,24 @@ namespace dotmenu {
 
 /// The byte that closes the document; every scan ends at the first one.
 inline constexpr unsigned char kEndMarker = 0x1A;
+
+// The byte facts of the format. A dot line is recognised through the line
+// feed in front of its "."; the letter after the "." tells its kind.
+
+/// The bytes of a block code, compared byte for byte.
+inline constexpr std::size_t kCodeBytes = 5;
+/// The bytes of a choice line's stem.
+inline constexpr std::size_t kStemBytes = 3;
+/// What a header line presents to the search: its line feed, its "." and its code.
+inline constexpr std::size_t kHeaderBytes = 2 + kCodeBytes;
+/// The "." and the letter that open a choice or up line; the stem or the code follows them.
+inline constexpr std::size_t kDotAndLetter = 2;
+/// The letter after the "." of a choice line.
+inline constexpr char kChoiceLetter = 'y';
+/// The letter after the "." of an up line.
+inline constexpr char kUpLetter = 'z';
+/// An up line that begins with these bytes is the top marker: the up step ends the program there.
+inline constexpr char kTopMarker[] = ".zzz";
 /// A file must be shorter than this many bytes to load.
 inline constexpr std::size_t kDocumentSpace = 64000;
 /// End markers kept behind the end marker, so every look-ahead of the scans

@@ -3,9 +3,54 @@
 #ifndef DOTMENU_BROWSER_NAVIGATION_H_
 #define DOTMENU_BROWSER_NAVIGATION_H_
 
+#include <cstddef>
+#include <vector>
+
+#include "browser/document.h"
 #include "browser/state.h"
 
 namespace dotmenu {
+
+// The layout of `search_key`: bytes 0 to 6 are what a header line presents
+// to the search, byte 7 is copied with the code and never compared.
+inline constexpr std::size_t kKeyLineFeed = 0;  ///< the line feed; never changes after start-up
+inline constexpr std::size_t kKeyMarker = 1;    ///< the "."; never changes after start-up
+inline constexpr std::size_t kKeyCode = 2;      ///< the first of the code's five bytes
+inline constexpr std::size_t kKeyFiller = 2;    ///< a child code's first byte: the filler letter
+inline constexpr std::size_t kKeyStem = 3;      ///< a child code's next three bytes: its parent's stem
+inline constexpr std::size_t kKeyLetter = 6;    ///< a child code's last byte: the key that selects it
+inline constexpr std::size_t kKeyCarried = 7;   ///< the carried byte
+static_assert(kKeyCode + kCodeBytes == kKeyCarried && kKeyStem + kStemBytes == kKeyLetter);
+static_assert(sizeof(Browser::search_key) == kKeyCarried + 1);
+/// The filler letter and the stem: the first bytes of every child's code.
+inline constexpr std::size_t kChildPrefixBytes = 1 + kStemBytes;
+
+/// The down step starts its scan this many bytes before `text_pos`.
+inline constexpr std::size_t kDownReach = 7;
+/// The up step starts its scan this many bytes before `text_pos`.
+inline constexpr std::size_t kUpReach = 5;
+
+/// What the step queries below return when the scan would meet the end marker first.
+inline constexpr std::size_t kNoDotLine = static_cast<std::size_t>(-1);
+
+/// The line feed that opens the choice line that `step_down` from
+/// `text_pos` takes, or `kNoDotLine` when it ends with "cant find .y code".
+std::size_t down_step_line(const std::vector<unsigned char>& document, std::size_t text_pos);
+
+/// The line feed that opens the up line that `step_up` from `text_pos`
+/// reads, the top marker included, or `kNoDotLine` when it ends with "cant find code".
+std::size_t up_step_line(const std::vector<unsigned char>& document, std::size_t text_pos);
+
+/// True when the up line whose line feed is at `feed` is the top marker.
+bool is_top_marker(const std::vector<unsigned char>& document, std::size_t feed);
+
+/// The `text_pos` furthest on from which `step_down` still takes the choice
+/// line whose line feed is at `feed` (1 or more), whatever lies before it.
+std::size_t down_step_from(std::size_t feed);
+
+/// The `text_pos` furthest on from which `step_up` still reads the up line
+/// whose line feed is at `feed` (1 or more), whatever lies before it.
+std::size_t up_step_from(std::size_t feed);
 
 /// Searches from the first byte of the document for search key bytes 0 to 6
 /// lying wholly before the end marker. Found: leaves `text_pos` on the header

@@ -4,6 +4,7 @@
 
 #include "browser/browse_loop.h"
 #include "browser/document.h"
+#include "browser/navigation.h"
 #include "console/files.h"
 
 namespace dotmenu {
@@ -47,8 +48,8 @@ void fatal(Browser& b, const char* message, const char* detail) {
 
 void reset_search_key(Browser& b) {
   b.search_key.fill(kConfigChars[kFillerLetter]);
-  b.search_key[0] = kConfigChars[kLineFeed];
-  b.search_key[1] = kConfigChars[kMarker];
+  b.search_key[kKeyLineFeed] = kConfigChars[kLineFeed];
+  b.search_key[kKeyMarker] = kConfigChars[kMarker];
 }
 
 void startup(Browser& b, const std::vector<std::string>& args) {

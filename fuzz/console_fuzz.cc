@@ -23,6 +23,7 @@
 #include "console/terminal.h"
 #include "fuzz/fault.h"
 #include "support/screen_check.h"
+#include "support/utf8.h"
 
 namespace dotmenu {
 namespace {

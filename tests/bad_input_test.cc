@@ -18,10 +18,11 @@
 #include "browser/document.h"
 #include "console/render.h"
 #include "support/binary_run.h"
+#include "support/documents.h"
 #include "support/run_browser.h"
 #include "support/screen_check.h"
 #include "support/temp_dir.h"
-#include "support/worked_example.h"
+#include "support/utf8.h"
 
 namespace dotmenu {
 namespace {

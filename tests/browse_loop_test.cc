@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "support/documents.h"
 #include "support/run_browser.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {

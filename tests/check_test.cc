@@ -17,9 +17,9 @@
 
 #include "browser/document.h"
 #include "support/binary_run.h"
+#include "support/documents.h"
 #include "support/run_browser.h"
 #include "support/temp_dir.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 
 #include "support/binary_run.h"
+#include "support/documents.h"
 #include "support/run_browser.h"
+#include "support/screen_check.h"
 #include "support/temp_dir.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {
@@ -96,19 +96,6 @@ TEST(EndToEnd, InformationWords) {
   EXPECT_EQ(run_dotmenu({"--versions"}, "", dir.path()).out, "error: cannot open --versions");
 }
 
-// True when `out` holds only the control bytes a screen may: CR, LF, BS,
-// BEL, TAB, and ESC only as the start of the clear and cursor sequences.
-void expect_no_raw_controls(const std::string& out) {
-  std::string rest = std::regex_replace(out, std::regex("\x1b\\[(0m|2J|[0-9]+;[0-9]+H)"), "");
-  for (unsigned char c : rest) {
-    bool allowed = c == '\r' || c == '\n' || c == '\b' || c == '\a' || c == '\t';
-    EXPECT_TRUE(c >= 0x20 || allowed) << "raw control byte " << int(c);
-    EXPECT_NE(c, 0x7F);
-  }
-  // Nor a C1 control as UTF-8 (U+0080 to U+009F is C2 80 to C2 9F), nor 0x9B alone.
-  EXPECT_FALSE(std::regex_search(rest, std::regex("\xc2[\x80-\x9f]")));
-}
-
 TEST(EndToEnd, ControlBytesInADocumentNeverReachTheTerminalRaw) {
   std::string hostile = "\r\n.aaaaa \x1b]0;owned\x07 title\r\n"
                         "\x1b[2J\x1b[6n \x9b" "31m \x1bP+q\x1b\\ \x01\x02\x7f\x1a"
@@ -122,7 +109,7 @@ TEST(EndToEnd, ControlBytesInADocumentNeverReachTheTerminalRaw) {
     ProcessResult r = run_dotmenu({"evil.txt", "c"}, "?\x1b[A", dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("←]0;owned"), std::string::npos);
-    expect_no_raw_controls(r.out);
+    EXPECT_EQ(find_raw_control(r.out), kScreenSafe);
   }
 }
 

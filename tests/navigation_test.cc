@@ -6,9 +6,9 @@
 
 #include "browser/document.h"
 #include "browser/startup.h"
+#include "support/documents.h"
 #include "support/recording_console.h"
 #include "support/run_browser.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {
@@ -167,6 +167,57 @@ TEST(Navigation, AnyByteServesAsTheLetter) {
     EXPECT_EQ(f.b.search_key[6], letter);
     EXPECT_EQ(std::string(f.b.search_key.begin() + 2, f.b.search_key.begin() + 6), "atop");
   }
+}
+
+// The queries the authoring tool asks must name the very lines the steps
+// take, from every position: the start, inside a block, near a short line
+// within reach, on the top marker, past the last dot line.
+TEST(Navigation, StepQueriesNameTheLinesTheStepsTake) {
+  const std::string docs[] = {
+      worked_example(),
+      "\n.aaaaa\n.ya\n.ytop\n.zzz\n.atopa\n.y\n.z\n.zaaaaa\r\n",
+      "\n.aaaaa\ntext\n.ytop\n",
+      "x\n.aaaaa\n.zzzz\n.ytop\n.zaaaaa\n\x1a\n.ytop\n.zaaaaa\n",
+  };
+  for (const std::string& doc : docs) {
+    std::size_t length = doc.find('\x1a') == std::string::npos ? doc.size() : doc.find('\x1a');
+    for (std::size_t pos = 0; pos <= length; ++pos) {
+      SCOPED_TRACE(testing::Message() << "from " << pos << " in " << testing::PrintToString(doc));
+      Fixture down(doc);
+      down.b.text_pos = pos;
+      int status = status_of([&] { step_down(down.b, 'q'); });
+      std::size_t choice = down_step_line(down.b.document, pos);
+      EXPECT_EQ(status, choice == kNoDotLine ? 2 : -1);
+      if (choice != kNoDotLine) {
+        EXPECT_EQ(down.b.text_pos, choice);
+      }
+
+      Fixture up(doc);
+      up.b.text_pos = pos;
+      status = status_of([&] { step_up(up.b); });
+      std::size_t line = up_step_line(up.b.document, pos);
+      if (line == kNoDotLine) {
+        EXPECT_EQ(status, 2);
+      } else if (is_top_marker(up.b.document, line)) {
+        EXPECT_EQ(status, 0);
+      } else {
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(up.b.text_pos, line + 1);
+      }
+    }
+  }
+}
+
+TEST(Navigation, StepsFromTheQueriedStartTakeThatLineFirst) {
+  // Each line is preceded, within the steps' reach, by a short line of its kind.
+  const std::string doc = "\n.aaaaa\n.ya\n.ybcd\n.zx\n.zbbbbb\n";
+  Fixture f(doc);
+  f.b.text_pos = down_step_from(doc.find("\n.ybcd"));
+  step_down(f.b, 'q');
+  EXPECT_EQ(f.key().substr(0, 7), "\n.abcdq");
+  f.b.text_pos = up_step_from(doc.find("\n.zbbbbb"));
+  step_up(f.b);
+  EXPECT_EQ(f.key().substr(0, 7), "\n.bbbbb");
 }
 
 }  // namespace

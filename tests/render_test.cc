@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_check.h"
+#include "support/utf8.h"
+
 namespace dotmenu {
 namespace {
 
@@ -304,55 +307,17 @@ TEST(Render, Cp437FromUnicodeRoundTripsEveryHighByte) {
 }
 
 // True when a terminal could act on nothing in `s` but CR, LF, BS, BEL and
-// TAB: no other C0 control, no DEL, valid UTF-8 (checked here by bit
-// patterns, independently of the renderer), and no C1 code point.
+// TAB: the screen check of the test support, and beyond it what only the
+// renderer promises: no ESC at all, and a line feed only after a carriage return.
 testing::AssertionResult safe_for_terminal(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      bool passing = c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D;
-      if ((c < 0x20 && !passing) || c == 0x7F) {
-        return testing::AssertionFailure() << "control byte " << int(c) << " at " << i;
-      }
-      if (c == 0x0A && (i == 0 || s[i - 1] != '\r')) {
-        return testing::AssertionFailure() << "bare line feed at " << i;
-      }
-      ++i;
-      continue;
-    }
-    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      return testing::AssertionFailure() << "bad lead byte " << int(c) << " at " << i;
-    }
-    char32_t cp = c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        return testing::AssertionFailure() << "bad continuation at " << i + k;
-      }
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < shortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return testing::AssertionFailure()
-             << "ill-formed code point " << std::uint32_t{cp} << " at " << i;
-    }
-    if (cp >= 0x80 && cp <= 0x9F) return testing::AssertionFailure() << "C1 control at " << i;
-    i += len;
+  std::size_t at = find_raw_control(s);
+  if (at != kScreenSafe) return testing::AssertionFailure() << "raw control at " << at;
+  at = s.find('\x1B');
+  if (at != std::string::npos) return testing::AssertionFailure() << "ESC at " << at;
+  for (at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 1)) {
+    if (at == 0 || s[at - 1] != '\r') return testing::AssertionFailure() << "bare line feed at " << at;
   }
   return testing::AssertionSuccess();
-}
-
-// The UTF-8 form of `cp`, written out by hand so as not to lean on the unit.
-std::string utf8_of(char32_t cp) {
-  auto byte = [](char32_t v) { return static_cast<char>(v); };
-  if (cp < 0x80) return {byte(cp)};
-  if (cp < 0x800) return {byte(0xC0 | cp >> 6), byte(0x80 | (cp & 0x3F))};
-  if (cp < 0x10000) {
-    return {byte(0xE0 | cp >> 12), byte(0x80 | (cp >> 6 & 0x3F)), byte(0x80 | (cp & 0x3F))};
-  }
-  return {byte(0xF0 | cp >> 18), byte(0x80 | (cp >> 12 & 0x3F)), byte(0x80 | (cp >> 6 & 0x3F)),
-          byte(0x80 | (cp & 0x3F))};
 }
 
 // Random bytes with well-formed sequences mixed in, some of them cut short;
@@ -384,9 +349,6 @@ TEST(Render, OutputIsAlwaysSafeForTheTerminal) {
       SCOPED_TRACE(testing::PrintToString(in));
       std::string out = render(in, utf8);
       ASSERT_TRUE(safe_for_terminal(out)) << (utf8 ? "UTF-8" : "code page 437");
-      if (!utf8) {
-        ASSERT_EQ(out.find('\x1B'), std::string::npos);
-      }
     }
   }
 }

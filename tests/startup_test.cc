@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/documents.h"
 #include "support/recording_console.h"
 #include "support/run_browser.h"
 #include "support/temp_dir.h"
-#include "support/worked_example.h"
 
 namespace dotmenu {
 namespace {

@@ -10,7 +10,10 @@ foreach(program dotmenu dotmenu-check)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/wine-program.sh.in ${PROJECT_BINARY_DIR}/wine/${program} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
-add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc ${TEST_SUPPORT})
+# The support sources are built here once more, so that the runs of the
+# program start the wine wrapper.
+file(GLOB WINE_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
+add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc ${WINE_TEST_SUPPORT})
 target_include_directories(dotmenu_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console GTest::gtest GTest::gtest_main)
 target_compile_definitions(dotmenu_wine_tests PRIVATE

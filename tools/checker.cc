@@ -1,15 +1,14 @@
 #include "tools/checker.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <set>
 #include <string_view>
 
 #include "browser/document.h"
+#include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
-#include "console/console.h"
 #include "console/render.h"
 #include "tools/lines.h"
 #include "tools/structure.h"
@@ -19,44 +18,32 @@ namespace dotmenu {
 
 namespace {
 
-// The header line's line feed, "." and five code bytes come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
 // The "." and the code of a header line; the title follows them.
-constexpr std::size_t kHeaderLineCode = 6;
-// A choice line's stem and an up line's code follow ".y" and ".z".
-constexpr std::size_t kDotAndLetter = 2;
-constexpr std::size_t kStemBytes = 3;
-constexpr std::size_t kCodeBytes = 5;
-// A parent's stem gives the first four bytes of each child's code.
-constexpr std::size_t kPrefixBytes = 4;
-// The up step starts its scan this many bytes before where the display stopped.
-constexpr std::size_t kUpReach = 5;
+constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
 // The screen is this wide; a wider line wraps.
 constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
 constexpr int kFirstColumn = 1;
 
-// The keys that the prompt and the browse loop take as commands, so they
-// never select a child, and why.
-struct CommandKey {
-  unsigned char key;
-  const char* why;
+// The blocks no key reaches, and who is whose parent among them.
+struct Unreached {
+  struct Block {
+    const AuthorBlock* block;
+    std::string child_prefix;  // empty when its down step finds no choice line
+  };
+  std::vector<Block> blocks;
+  std::map<std::string, std::size_t> by_code;  // code -> index in `blocks`
+  std::map<std::string, int> parents_of;       // child prefix -> how many of `blocks` give it
 };
 
-constexpr CommandKey kCommandKeys[] = {
-    {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
-    {kQuitKey, "\".\" ends dotmenu"},
-    {kHelpKey, "\"\\\" shows the help screen"},
-    {static_cast<unsigned char>(kKeyEscape), "Escape ends dotmenu"},
-    {static_cast<unsigned char>(kNoKey), "no key gives a zero byte"},
+// Which lines some block shows: the rest of its header line from column
+// 1, and every later line whole (`whole` counts the ranges that open at a
+// line, less those that closed before it).
+struct ShownLines {
+  explicit ShownLines(std::size_t n) : whole(n, 0), title(n, false) {}
+  std::vector<int> whole;
+  std::vector<bool> title;
 };
-
-const CommandKey* command_key_of(unsigned char key) {
-  for (const CommandKey& c : kCommandKeys) {
-    if (c.key == key) return &c;
-  }
-  return nullptr;
-}
 
 const char* line_end_name(LineEnd e) {
   return e == LineEnd::kCrLf ? "carriage return and line feed" : "a bare line feed";
@@ -71,25 +58,37 @@ class Checker {
         structure_(read_structure(text_, lines_)),
         probe_(document),
         options_(options),
-        top_code_(probe_.top_code()) {
-    outline_.utf8 = is_utf8_document(document.data(), text_.size());
-  }
+        top_code_(probe_.top_code()),
+        top_(probe_.find(top_code_)),
+        codes_(document, structure_, probe_),
+        utf8_(is_utf8_document(document.data(), text_.size())) {}
 
+  // Each pass may use what the passes before it found; the diagnostics are
+  // put in line order at the end.
   CheckResult run() {
-    index_codes();
-    top_ = probe_.find(top_code_);
+    // The document as a whole: its end, its line ends, its top block.
     check_end_marker();
     check_line_ends();
     check_top();
+    // Each block, dot line and parent against what the browser makes of it.
+    // These passes record the headers whose fault already says that no key
+    // reaches them (header_faults_) and the children that a broken stem
+    // explains (explained_prefixes_).
     for (const AuthorBlock& b : structure_.blocks) check_block(b);
     check_dot_lines();
     check_children();
-    reach();
+    // Every path of keys from the top block: the outline, and the blocks on it.
+    reach_ = reach_blocks(top_, document_, text_, probe_, codes_);
+    reach_.outline.utf8 = utf8_;
+    // Needs the reach and both records above: only what nothing explains yet.
     check_unreached();
+    // Needs the reach: the lines shown are those of each block found at its
+    // own header line and of each block the keys reach, which may open at a
+    // line its author meant as text.
     check_wide_lines();
     std::stable_sort(out_.begin(), out_.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return {std::move(out_), std::move(outline_)};
+    return {std::move(out_), std::move(reach_.outline)};
   }
 
  private:
@@ -107,16 +106,6 @@ class Checker {
     std::optional<std::size_t> found = probe_.find(b.code);
     if (found && *found == b.start - 1) return found;
     return std::nullopt;
-  }
-
-  // Every code that `find_block` finds at a dot line, with where it finds it:
-  // the only codes a step can lead to.
-  void index_codes() {
-    for (const DotLine& d : structure_.dots) {
-      if (d.start == 0) continue;
-      std::string code = code_at(d.start);
-      if (std::optional<std::size_t> found = probe_.find(code)) codes_.emplace(code, *found);
-    }
   }
 
   void check_end_marker() {
@@ -222,23 +211,12 @@ class Checker {
 
   // The line of the up line that the up step of `r` takes, 0 when it takes none.
   std::size_t up_line_of(const BlockRun& r) const {
-    if (r.up == UpStep::kCode) return line_of_feed(r.up_feed);
-    if (r.up == UpStep::kNoUpLine) return 0;
-    // The step ended the program at the top marker, so it left no position:
-    // name the first up line within its reach (it steps back five bytes and
-    // looks one byte ahead).
-    std::size_t first_feed = r.shown_end - std::min(r.shown_end, kUpReach) + 1;
-    auto d = std::lower_bound(structure_.dots.begin(), structure_.dots.end(), first_feed + 1,
-                              [](const DotLine& dot, std::size_t start) { return dot.start < start; });
-    for (; d != structure_.dots.end(); ++d) {
-      if (d->start + 1 < text_.size() && text_[d->start + 1] == kUpLetter) return d->line;
-    }
-    return 0;
+    return r.up == UpStep::kNoUpLine ? 0 : line_of_feed(r.up_feed);
   }
 
   std::string key_effect(const BlockRun& r) const {
     if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
-    std::string stem = r.child_prefix.substr(1);
+    std::string stem = r.child_prefix.substr(kKeyStem - kKeyCode, kStemBytes);
     return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(line_of_feed(r.choice_feed))});
   }
 
@@ -295,22 +273,14 @@ class Checker {
     }
   }
 
-  // Iterates over the codes `find_block` finds that begin with `prefix`.
-  template <typename Visit>
-  void for_each_child(const std::string& prefix, Visit&& visit) const {
-    for (auto it = codes_.lower_bound(prefix); it != codes_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-         ++it) {
-      visit(static_cast<unsigned char>(it->first.back()), it->second);
-    }
-  }
-
   void check_children() {
     for (const AuthorBlock& parent : structure_.blocks) {
       std::optional<std::size_t> feed = own_feed(parent);
       if (!feed) continue;
       const BlockRun& r = probe_.run(*feed);
       if (!r.has_stem) continue;
-      for_each_child(r.child_prefix, [&](unsigned char key, std::size_t child) { check_child(parent, key, child); });
+      codes_.for_each_child(r.child_prefix,
+                            [&](unsigned char key, std::size_t child) { check_child(parent, key, child); });
     }
   }
 
@@ -327,59 +297,6 @@ class Checker {
     }
   }
 
-  // Walks every path of keys from the top block, as the browser would take it.
-  void reach() {
-    if (!top_) return;
-    std::deque<std::size_t> queue;
-    reached_index(*top_, queue);
-    while (!queue.empty()) {
-      std::size_t feed = queue.front();
-      queue.pop_front();
-      visit(feed, queue);
-    }
-  }
-
-  void visit(std::size_t feed, std::deque<std::size_t>& queue) {
-    const BlockRun& r = probe_.run(feed);
-    std::size_t at = reached_[feed];
-    outline_.blocks[at].title = title_of(feed, r.shown_end);
-    if (r.has_stem) {
-      for_each_child(r.child_prefix, [&](unsigned char key, std::size_t child) {
-        if (command_key_of(key) != nullptr) return;
-        std::size_t index = reached_index(child, queue);
-        outline_.blocks[at].children.emplace_back(key, index);
-      });
-    }
-    outline_.blocks[at].up = r.up;
-    if (r.up != UpStep::kCode) return;
-    outline_.blocks[at].up_code = r.up_code;
-    if (std::optional<std::size_t> target = probe_.find(r.up_code)) {
-      outline_.blocks[at].up_target = reached_index(*target, queue);
-    }
-  }
-
-  // The outline index of the block at `feed`, added (and queued) when new.
-  std::size_t reached_index(std::size_t feed, std::deque<std::size_t>& queue) {
-    auto [it, added] = reached_.emplace(feed, outline_.blocks.size());
-    if (added) {
-      outline_.blocks.push_back({code_at(feed + 1), "", {}, UpStep::kNoUpLine, "", std::nullopt});
-      queue.push_back(feed);
-    }
-    return it->second;
-  }
-
-  // The first line of the block text that holds more than blanks.
-  std::string title_of(std::size_t feed, std::size_t shown_end) const {
-    std::size_t from = feed + kHeaderBytes;
-    while (from < shown_end && from < text_.size()) {
-      std::size_t end = std::min({text_.find('\n', from), shown_end, text_.size()});
-      std::string_view line = trimmed(text_.substr(from, end - from));
-      if (!line.empty()) return std::string(line);
-      from = end + 1;
-    }
-    return "";
-  }
-
   // Warns of the blocks that no path of keys reaches, once for each block
   // whose parent is reached or missing, counting the blocks below it.
   void check_unreached() {
@@ -387,7 +304,7 @@ class Checker {
     Unreached u;
     for (const AuthorBlock& b : structure_.blocks) {
       std::optional<std::size_t> feed = own_feed(b);
-      if (!feed || reached_.count(*feed) != 0 || header_faults_.count(b.header) != 0 || explained(b.code)) continue;
+      if (!feed || reach_.reached(*feed) || header_faults_.count(b.header) != 0 || explained(b.code)) continue;
       const BlockRun& r = probe_.run(*feed);
       u.by_code.emplace(b.code, u.blocks.size());
       u.blocks.push_back({&b, r.has_stem ? r.child_prefix : std::string()});
@@ -403,20 +320,9 @@ class Checker {
     }
   }
 
-  // The blocks no key reaches, and who is whose parent among them.
-  struct Unreached {
-    struct Block {
-      const AuthorBlock* block;
-      std::string child_prefix;  // empty when its down step finds no choice line
-    };
-    std::vector<Block> blocks;
-    std::map<std::string, std::size_t> by_code;  // code -> index in `blocks`
-    std::map<std::string, int> parents_of;       // child prefix -> how many of `blocks` give it
-  };
-
   static bool has_unreached_parent(const Unreached& u, std::size_t i) {
     const Unreached::Block& b = u.blocks[i];
-    auto it = u.parents_of.find(b.block->code.substr(0, kPrefixBytes));
+    auto it = u.parents_of.find(b.block->code.substr(0, kChildPrefixBytes));
     if (it == u.parents_of.end()) return false;
     bool own = b.child_prefix == it->first;  // a block whose stem makes it its own child
     return it->second > (own ? 1 : 0);
@@ -457,24 +363,15 @@ class Checker {
     for (const AuthorBlock& b : structure_.blocks) {
       if (std::optional<std::size_t> feed = own_feed(b)) mark_shown(*feed, shown);
     }
-    for (const auto& [feed, index] : reached_) mark_shown(feed, shown);
+    for (const auto& [feed, index] : reach_.indices) mark_shown(feed, shown);
     int depth = 0;
     for (std::size_t n = 1; n <= lines_.count(); ++n) {
       depth += shown.whole[n];
-      int width = depth > 0 ? screen_width(lines_.text(n), outline_.utf8, 0) : 0;
-      if (shown.title[n]) width = std::max(width, screen_width(title_part(n), outline_.utf8, kFirstColumn));
+      int width = depth > 0 ? screen_width(lines_.text(n), utf8_, 0) : 0;
+      if (shown.title[n]) width = std::max(width, screen_width(title_part(n), utf8_, kFirstColumn));
       if (width > kScreenColumns) add(n, Fault::kWideLine, {std::to_string(width)});
     }
   }
-
-  // Which lines some block shows: the rest of its header line from column
-  // 1, and every later line whole (`whole` counts the ranges that open at a
-  // line, less those that closed before it).
-  struct ShownLines {
-    explicit ShownLines(std::size_t n) : whole(n, 0), title(n, false) {}
-    std::vector<int> whole;
-    std::vector<bool> title;
-  };
 
   void mark_shown(std::size_t feed, ShownLines& shown) {
     std::size_t first = feed + kHeaderBytes;
@@ -500,15 +397,15 @@ class Checker {
   Probe probe_;
   CheckOptions options_;
   std::string top_code_;
-  std::optional<std::size_t> top_;
-  std::map<std::string, std::size_t> codes_;  // every code found at a dot line -> its line feed
+  std::optional<std::size_t> top_;  // the line feed in front of the top block's header line
+  CodeIndex codes_;
+  bool utf8_;  // the browser shows the document as UTF-8
   std::vector<Diagnostic> out_;
   std::set<std::size_t> header_faults_;  // header lines with a fault that already says no key reaches them
   std::set<std::size_t> noted_firsts_;
   std::set<std::size_t> checked_children_;
   std::vector<std::string> explained_prefixes_;  // child codes whose unreachability another fault explains
-  std::map<std::size_t, std::size_t> reached_;   // line feed of a reached header -> its outline index
-  Outline outline_;
+  Reach reach_;
 };
 
 }  // namespace

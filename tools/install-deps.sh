@@ -15,6 +15,8 @@ libclang-rt-14-dev
 libvterm-dev
 graphviz
 groff-base
+man-db
+dpkg-dev
 g++-mingw-w64-x86-64
 wine64
 "
@@ -26,7 +28,14 @@ done
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "installing:$need"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null && exit 0
+  # The package manager's own output is shown only when it fails.
+  log=$(mktemp "${TMPDIR:-/tmp}/dotmenu-deps.XXXXXX")
+  if { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need; } >"$log" 2>&1; then
+    rm -f "$log"
+    exit 0
+  fi
+  cat "$log" >&2
+  rm -f "$log"
 fi
 echo "make check: missing Debian packages:$need; install them with: apt-get install$need" >&2
 exit 1

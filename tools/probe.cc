@@ -10,25 +10,15 @@ namespace dotmenu {
 
 namespace {
 
-// Search key bytes 2 to 6 hold the code; the down step's letter is byte 6.
-constexpr std::size_t kCodeFirst = 2;
-constexpr std::size_t kCodeBytes = 5;
-constexpr std::size_t kPrefixBytes = 4;
-// The header line's line feed, "." and code come before a block's text.
-constexpr std::size_t kHeaderBytes = 7;
 // Any letter does: the down step's stem does not depend on it.
 constexpr unsigned char kAnyLetter = 'a';
-// Where a step must start so that its scan (which steps back 7 or 5 bytes
-// and looks one byte ahead) meets the line whose line feed is at `feed` first.
-constexpr std::size_t kDownStart = 6;
-constexpr std::size_t kUpStart = 4;
 
 }  // namespace
 
 Probe::Probe(std::vector<unsigned char> document) : browser_(console_) { browser_.document = std::move(document); }
 
 std::string Probe::key_code() const {
-  return std::string(browser_.search_key.begin() + kCodeFirst, browser_.search_key.begin() + kCodeFirst + kCodeBytes);
+  return std::string(browser_.search_key.begin() + kKeyCode, browser_.search_key.begin() + kKeyCode + kCodeBytes);
 }
 
 template <typename Step>
@@ -53,7 +43,7 @@ std::optional<std::size_t> Probe::find(const std::string& code) {
   // A code cut short by the end of the document can match nothing.
   if (code.size() == kCodeBytes) {
     reset_search_key(browser_);
-    std::copy(code.begin(), code.end(), browser_.search_key.begin() + kCodeFirst);
+    std::copy(code.begin(), code.end(), browser_.search_key.begin() + kKeyCode);
     find_block(browser_);
     if (browser_.code_missing == 0) where = browser_.text_pos;
   }
@@ -79,30 +69,32 @@ void Probe::take_down_step(BlockRun& r) {
   browser_.text_pos = r.shown_end;
   r.has_stem = !ending_of([&] { step_down(browser_, kAnyLetter); });
   if (!r.has_stem) return;
-  r.choice_feed = browser_.text_pos;
-  r.child_prefix = key_code().substr(0, kPrefixBytes);
+  r.choice_feed = down_step_line(browser_.document, r.shown_end);
+  r.child_prefix = key_code().substr(0, kChildPrefixBytes);
 }
 
 void Probe::take_up_step(BlockRun& r) {
   browser_.text_pos = r.shown_end;
   std::optional<int> end = ending_of([&] { step_up(browser_); });
+  // At the top marker the step ends the program and leaves no position, so
+  // where it read its line comes from asking navigation.
+  r.up_feed = up_step_line(browser_.document, r.shown_end);
   if (end) {
     r.up = *end == 0 ? UpStep::kTopMarker : UpStep::kNoUpLine;
     return;
   }
   r.up = UpStep::kCode;
-  r.up_feed = browser_.text_pos - 1;  // the step leaves `text_pos` on the up line's "."
   r.up_code = key_code();
 }
 
 std::string Probe::child_prefix_at(std::size_t feed) {
-  browser_.text_pos = feed + kDownStart;
+  browser_.text_pos = down_step_from(feed);
   ending_of([&] { step_down(browser_, kAnyLetter); });
-  return key_code().substr(0, kPrefixBytes);
+  return key_code().substr(0, kChildPrefixBytes);
 }
 
 std::optional<std::string> Probe::up_code_at(std::size_t feed) {
-  browser_.text_pos = feed + kUpStart;
+  browser_.text_pos = up_step_from(feed);
   if (ending_of([&] { step_up(browser_); })) return std::nullopt;
   return key_code();
 }

@@ -26,7 +26,7 @@ struct BlockRun {
   std::size_t choice_feed = 0;    ///< has_stem: the line feed that opens that choice line
   std::string child_prefix;       ///< has_stem: "a" and the stem, the first four bytes of every child's code
   UpStep up = UpStep::kNoUpLine;  ///< kNoUpLine: "z" ends with "cant find code"
-  std::size_t up_feed = 0;        ///< kCode: the line feed that opens the up line taken
+  std::size_t up_feed = 0;        ///< kCode, kTopMarker: the line feed that opens the up line the step reads
   std::string up_code;            ///< kCode: the code that up line names
 };
 

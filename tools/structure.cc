@@ -4,15 +4,12 @@
 #include <map>
 #include <set>
 
+#include "browser/navigation.h"
 #include "browser/startup.h"
 
 namespace dotmenu {
 
 namespace {
-
-// The bytes of a code, and of the part of a child's code that its parent's stem gives.
-constexpr std::size_t kCodeBytes = 5;
-constexpr std::size_t kPrefixBytes = 4;
 
 // Where the author is in a block while reading its dot lines in order.
 enum class Expect { kHeader, kChoice, kUp };
@@ -49,14 +46,16 @@ class Reader {
   void collect_names() {
     named_codes_.insert(std::string(kCodeBytes, kConfigChars[kFillerLetter]));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
-      if (letter(i) == kChoiceLetter) named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, 2, 3));
-      if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, 2, kCodeBytes));
+      if (letter(i) == kChoiceLetter) {
+        named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes));
+      }
+      if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, kDotAndLetter, kCodeBytes));
       last_with_code_[code(i)] = i;
     }
   }
 
   bool named(const std::string& c) const {
-    return named_codes_.count(c) != 0 || named_prefixes_.count(c.substr(0, kPrefixBytes)) != 0;
+    return named_codes_.count(c) != 0 || named_prefixes_.count(c.substr(0, kChildPrefixBytes)) != 0;
   }
 
   void open_block(std::size_t i) {

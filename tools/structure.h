@@ -11,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/document.h"
 #include "tools/lines.h"
 
 namespace dotmenu {
-
-/// The letter after the "." of a choice line.
-inline constexpr char kChoiceLetter = 'y';
-/// The letter after the "." of an up line.
-inline constexpr char kUpLetter = 'z';
 
 /// What a line that begins with "." is meant to be.
 enum class DotRole { kHeader, kChoice, kUp, kText };

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/checker.h"
+#include "tools/reach.h"
 
 namespace dotmenu {
 

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/utf8.h"
+
 extern char** environ;
 
 namespace dotmenu {
@@ -133,24 +135,6 @@ void send_report(int fd, int kind, int value) {
     }
   }
   _exit(0);
-}
-
-void append_utf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 int ms_until(std::chrono::steady_clock::time_point deadline) {
@@ -359,7 +343,7 @@ std::string PtySession::row(int r) const {
       text.push_back(' ');
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(cell.chars[i], text);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) text += utf8_of(cell.chars[i]);
     if (cell.width > 1) col += cell.width - 1;
   }
   text.erase(text.find_last_not_of(' ') + 1);

@@ -23,7 +23,7 @@ void expect_screen(const PtySession& s, const Rows& rows) {
 
 TEST(Screens, HelpTextsStandOnTheirRows) {
   TempDir dir;
-  dir.write("menu.txt", family_document());
+  dir.write("menu.txt", worked_example());
   PtySession s(launch_in(dir.path(), {"menu.txt"}));
   if (!s.ok()) GTEST_SKIP() << s.failure();
   ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
@@ -72,7 +72,7 @@ TEST(Screens, FirstAndSecondPageOfALongBlock) {
 
 TEST(Screens, RecoveryTextsStandBelowThePreviousPrompt) {
   TempDir dir;
-  dir.write("menu.txt", family_document());
+  dir.write("menu.txt", worked_example());
   PtySession s(launch_in(dir.path(), {"menu.txt"}));
   if (!s.ok()) GTEST_SKIP() << s.failure();
   ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
@@ -108,7 +108,7 @@ TEST(Screens, ExtendedKeyIsEchoedAsItsGlyph) {
       {"\x1b[Z", "\u00A0", "a key not in the table is 0xFF, shown as a no-break space"},
   };
   TempDir dir;
-  dir.write("menu.txt", family_document());
+  dir.write("menu.txt", worked_example());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     PtySession s(launch_in(dir.path(), {"menu.txt"}));

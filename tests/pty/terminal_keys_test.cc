@@ -36,7 +36,7 @@ std::string key_document() {
   for (const CodeBlock& b : kCodeBlocks) {
     text += ".atop" + std::string(1, static_cast<char>(b.code)) + "\nkey " + b.name + "\n.ytop\n.zaaaaa\n";
   }
-  return with_crlf(text);
+  return crlf(text);
 }
 
 constexpr int kTopPromptRow = 3;

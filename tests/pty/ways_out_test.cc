@@ -17,7 +17,7 @@
 namespace dotmenu {
 namespace {
 
-constexpr int kPromptRow = 5;  // of the family document's top block
+constexpr int kPromptRow = 5;  // of the worked example's top block
 
 // The program really is in raw mode: otherwise an unchanged terminal after
 // the end proves nothing.
@@ -29,9 +29,9 @@ void expect_raw(const termios& t) {
 class WaysOut : public testing::Test {
  protected:
   void SetUp() override {
-    dir_.write("menu.txt", family_document());
+    dir_.write("menu.txt", worked_example());
     // "z" in the top block finds no up line: a fatal error.
-    dir_.write("noup.txt", with_crlf("\n.aaaaa\ntext\n.ytop\n"));
+    dir_.write("noup.txt", crlf("\n.aaaaa\ntext\n.ytop\n"));
   }
   Launch launch(const char* doc = "menu.txt") const { return launch_in(dir_.path(), {doc}); }
 

@@ -39,7 +39,7 @@ std::string key_document() {
   for (const ConsoleKeyCase& k : kKeys) {
     text += ".atop" + std::string(1, static_cast<char>(k.code)) + "\nkey " + k.name + "\n.ytop\n.zaaaaa\n";
   }
-  return with_crlf(text);
+  return crlf(text);
 }
 
 using Rows = std::vector<std::pair<int, std::string>>;
@@ -71,7 +71,7 @@ TEST(WineConsole, KeysGiveThePcCodes) {
 
 TEST(WineConsole, HelpScreenStandsOnItsRows) {
   TempDir dir;
-  dir.write("menu.txt", family_document());
+  dir.write("menu.txt", worked_example());
   PtySession s(launch_in(dir.path(), {"menu.txt"}));
   if (!s.ok()) GTEST_SKIP() << s.failure();
   ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();

@@ -19,13 +19,4 @@ BrowserRun run_browser(std::string_view doc, std::string keys, int show_code) {
   return run;
 }
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace dotmenu

@@ -32,9 +32,6 @@ int status_of(Body&& body) {
   return -1;
 }
 
-/// A document in CR LF form: every "\n" of `text` becomes "\r\n".
-std::string crlf(std::string_view text);
-
 }  // namespace dotmenu
 
 #endif  // DOTMENU_TESTS_SUPPORT_RUN_BROWSER_H_

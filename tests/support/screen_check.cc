@@ -1,5 +1,7 @@
 #include "support/screen_check.h"
 
+#include "support/utf8.h"
+
 namespace dotmenu {
 
 namespace {
@@ -26,21 +28,6 @@ std::size_t screen_sequence(std::string_view s) {
 }
 
 }  // namespace
-
-std::size_t utf8_sequence_length(std::string_view s, char32_t& cp) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  std::size_t len = b(0) < 0x80 ? 1 : b(0) >= 0xC2 && b(0) <= 0xDF ? 2 : b(0) >= 0xE0 && b(0) <= 0xEF ? 3
-                                : b(0) >= 0xF0 && b(0) <= 0xF4 ? 4 : 0;
-  if (len == 0 || len > s.size()) return 0;
-  cp = len == 1 ? b(0) : b(0) & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
 
 std::size_t find_raw_control(std::string_view out) {
   std::size_t i = 0;

@@ -18,11 +18,6 @@ inline constexpr std::size_t kScreenSafe = static_cast<std::size_t>(-1);
 /// "ESC [ row ; column H". Returns `kScreenSafe` when there is none.
 std::size_t find_raw_control(std::string_view out);
 
-/// Returns the length of the well-formed UTF-8 sequence that starts `s` and
-/// sets `cp` to its code point; 0 when it is none (overlong, a surrogate,
-/// above U+10FFFF, a bad or missing continuation byte).
-std::size_t utf8_sequence_length(std::string_view s, char32_t& cp);
-
 }  // namespace dotmenu
 
 #endif  // DOTMENU_TESTS_SUPPORT_SCREEN_CHECK_H_

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Builds the Debian package of BUILD_DIR (make package), checks that it holds
+# exactly the files make install installs, unpacks it into a temporary folder
+# and runs every program and manual page from there. One line when all is
+# well; the reason in full when not.
+# Usage: tools/check-package.sh BUILD_DIR
+set -u
+build=${1:?build directory}
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/dotmenu-package.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+status=0
+
+fail() {
+  echo "FAILED: package: $*"
+  status=1
+}
+
+(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  fail "cpack"
+  exit 1
+}
+deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no .deb"; exit 1; }
+
+# The same files as make install puts under the same prefix.
+cmake --install "$build" --prefix "$work/installed/usr" --strip >/dev/null 2>&1 || fail "cmake --install"
+(cd "$work/installed" && find . -type f | sort) >"$work/installed.list"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
+(cd "$work/root" && find . -type f | sort) >"$work/package.list"
+if ! cmp -s "$work/installed.list" "$work/package.list"; then
+  fail "the package and make install hold different files (< install, > package):"
+  diff "$work/installed.list" "$work/package.list"
+fi
+
+# Every program, installed and packaged, is stripped; the packaged ones run.
+programs=0
+for program in "$work"/root/usr/bin/* "$work"/installed/usr/bin/*; do
+  [ -f "$program" ] || continue
+  case $program in "$work"/root/*) programs=$((programs + 1)) ;; esac
+  if readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then fail "${program#"$work"/} is not stripped"; fi
+done
+root="$work/root/usr/bin"
+out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
+[ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
+out=$("$root/dotmenu-check" "$src/examples/tour.txt" 2>&1) || fail "dotmenu-check on the tour: status $?: $out"
+[ -z "$out" ] || fail "dotmenu-check on the tour wrote: $out"
+
+# Every manual page, through man itself.
+pages=0
+for page in $(find "$work/root/usr/share/man" -type f | sort); do
+  pages=$((pages + 1))
+  if ! MANWIDTH=80 man -l "$page" >"$work/page.txt" 2>"$work/page.err" || [ -s "$work/page.err" ]; then
+    fail "man -l $(basename "$page"):"
+    cat "$work/page.err"
+  elif [ ! -s "$work/page.txt" ]; then
+    fail "man -l $(basename "$page") wrote nothing"
+  fi
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[ "$status" -eq 0 ] &&
+  echo "package: $(basename "$deb"): $programs programs and $pages pages run from the unpacked package; depends on: ${depends:-nothing}"
+exit "$status"
