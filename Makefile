@@ -36,10 +36,10 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Installs what the tests need, then builds and runs every suite of the normal
-# and the sanitizer tree and checks the Debian package; fails when any suite is
-# left out. See tools/check.sh.
+# and the sanitizer tree and of the Windows build under wine, and checks the
+# Debian package; fails when any suite is left out. See tools/check.sh.
 check:
-	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
+	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
 
 # dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
 $(WINDOWS_BUILD)/CMakeCache.txt:

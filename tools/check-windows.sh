@@ -18,22 +18,36 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+logs=$(mktemp -d "${TMPDIR:-/tmp}/dotmenu-check-windows.XXXXXX") || exit 2
+trap 'rm -rf "$logs"' EXIT
 failed=0
+# step NAME COMMAND...: runs the command with its output in a log, shown in
+# full when it fails or when a test skips, which counts as a failure: every
+# case of these suites can run under wine.
 step() {
   name=$1
   shift
   started=$(date +%s.%N)
-  if "$@"; then
+  log="$logs/step.log"
+  if "$@" >"$log" 2>&1 && ! grep -q '\[  SKIPPED \]' "$log"; then
     echo "$name: passed in $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $started }") s"
   else
+    cat "$log"
     echo "FAILED: $name"
     failed=1
   fi
 }
 
-cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null || exit 1
-cmake --build "$win_build" -j "$jobs" || exit 1
-cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests || exit 1
+# The builds' output is shown only when they fail.
+build_quietly() {
+  "$@" >"$logs/build.log" 2>&1 && return 0
+  cat "$logs/build.log"
+  echo "FAILED: $*"
+  exit 1
+}
+build_quietly cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+build_quietly cmake --build "$win_build" -j "$jobs"
+build_quietly cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests
 
 # The first start of a new prefix (wineboot) takes seconds; a persistent
 # server keeps every later start at tens of milliseconds.
@@ -41,9 +55,9 @@ cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_t
 mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null
 wineserver -p || exit 1
-trap 'wineserver -k 2>/dev/null' EXIT
+trap 'wineserver -k 2>/dev/null; rm -rf "$logs"' EXIT
 step "wine prefix ready" sh -c 'wineboot -u >/dev/null 2>&1'
-step "$win_build: unit tests under wine" ctest --test-dir "$win_build" --output-on-failure -j "$jobs"
+step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$jobs"
 step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1
 step "dotmenu.exe: the console on a pseudo-terminal" "$build/tests/pty/dotmenu_wine_pty_tests" --gtest_brief=1
 
