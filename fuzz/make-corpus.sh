@@ -3,14 +3,16 @@
 # the documents in fuzz/documents/ (the shapes the tests use: both line ends,
 # long blocks, control bytes, UTF-8, missing blocks, codes beginning with y
 # or z, documents cut short). Run it from anywhere; it rewrites
-# fuzz/corpus/browser and fuzz/corpus/console, which are kept in the repository.
+# fuzz/corpus/browser, fuzz/corpus/console and fuzz/corpus/check, which are
+# kept in the repository.
 set -eu
 fuzz=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$fuzz")
 browser="$fuzz/corpus/browser"
 console="$fuzz/corpus/console"
-rm -rf "$browser" "$console"
-mkdir -p "$browser" "$console"
+check="$fuzz/corpus/check"
+rm -rf "$browser" "$console" "$check"
+mkdir -p "$browser" "$console" "$check"
 
 # Key strings for the browser target: a name, then the flag byte ('c' starts
 # with the code display on, '-' does not) and the keys. printf %b reads them.
@@ -28,6 +30,8 @@ escape|-a\\033
 for doc in "$root"/examples/*.txt "$fuzz"/documents/*.txt; do
   name=$(basename "$doc" .txt)
   cp "$doc" "$browser/$name-nokeys"
+  # The checker target takes the document alone.
+  cp "$doc" "$check/$name"
   printf "%s\n" "$keysets" | while IFS='|' read -r kname keys; do
     [ -n "$kname" ] || continue
     { cat "$doc"; printf '\n--keys--\n'; printf '%b' "$keys"; } > "$browser/$name-$kname"
@@ -58,4 +62,5 @@ printf "%s\n" "$sequences" | while IFS='|' read -r sname bytes; do
     { printf "\\$flag"; printf '%b' "$bytes"; } > "$console/keys-$sname-$flag"
   done
 done
-echo "corpus: $(ls "$browser" | wc -l) browser seeds, $(ls "$console" | wc -l) console seeds"
+echo "corpus: $(ls "$browser" | wc -l) browser seeds, $(ls "$console" | wc -l) console seeds," \
+  "$(ls "$check" | wc -l) checker seeds"

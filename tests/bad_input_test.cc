@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "browser/document.h"
+#include "browser/startup.h"
 #include "console/render.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
@@ -108,9 +110,6 @@ TEST(BadInput, Documents) {
       {"\x1a" + worked_example(), {}, "", recovery("aaaaa") + kNoTop, 2, "nothing behind a leading 0x1A is found"},
       {"\r\n.aaaaa\r\n" + max_text + "\r\n.ytop\r\n.zzz\r\n", {}, "z",
        shown("\r\r\n" + max_text + "\r") + kPrompt + "z", 0, "63,999 bytes load"},
-      {"\r\n.aaaaa\r\n" + max_text + "x\r\n.ytop\r\n.zzz\r\n", {}, "z", "error: file too big ", 2,
-       "64,000 bytes are too many"},
-      {std::string(1000000, '\n'), {}, "", "error: file too big ", 2, "far too many bytes"},
       {hostile, {"c"}, "Qzz",
        shown(hostile_top) + kCodeLabel + ".aaaaaa" + kPrompt + "Q" +                          //
            shown("\r\r\nchild\r") + kCodeLabel + ".a" + kLeftArrow + kCent + " Q\r\n" + kPrompt + "z" +  //
@@ -177,44 +176,25 @@ TEST(BadInput, NamesAndSelectorFiles) {
       d.write("MENU00", worked_example());
     };
   };
-  const std::string long_name(300, 'n');
   // 300 characters through directories, so that the file can exist.
   std::string long_path;
   while (long_path.size() < 280) long_path += "abcdefghij/";
   long_path += std::string(300 - long_path.size(), 'm');
   const Case cases[] = {
-      {{"subdir"}, [](const TempDir& d) { mkdir((d.path() / "subdir").c_str(), 0755); }, "error: cannot read subdir", 2,
-       "a directory cannot be read"},
       {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document", true},
-      {{"/dev/zero"}, nothing, "error: file too big ", 2, "a device that never ends fills the space", true},
-      {{"missing.txt"}, nothing, "error: cannot open missing.txt", 2, "a missing file"},
-      {{""}, nothing, "error: cannot open ", 2, "an empty name"},
-      {{long_name}, nothing, "error: cannot open " + long_name, 2, "a name of 300 characters, longer than a file name may be"},
       {{long_path},
        [&](const TempDir& d) {
          std::filesystem::create_directories(d.path() / std::filesystem::path(long_path).parent_path());
          d.write(long_path, worked_example());
        },
        kWorkedTop + "z", 0, "a path of 300 characters loads"},
-      {{"MENU01", "f"}, selector("7"), "error: name too short MENU01", 2, "option f with six characters"},
-      {{"", "f"}, selector("7"), "error: name too short ", 2, "option f with an empty name"},
-      {{"MENU001", "f"}, selector("5"), "error: cannot open MENU005", 2, "option f with seven characters"},
-      {{"MENU001.TXT", "f"}, selector(""), "error: cannot read polled.dat", 2, "an empty polled.dat"},
-      {{"MENU001.TXT", "f"}, [](const TempDir& d) { mkdir((d.path() / "polled.dat").c_str(), 0755); },
-       "error: cannot read polled.dat", 2, "polled.dat is a directory"},
       {{"MENU001.TXT", "f"}, selector("7" + std::string(39, 'x')), kWorkedTop + "z", 0,
        "a polled.dat of 40 bytes: only the first counts"},
       {{"MENU001.TXT", "f"}, selector(std::string(1, '\0') + "7"), kWorkedTop + "z", 0,
        "a zero selector byte ends the name: MENU00"},
-      {{"MENU001.TXT", "f"}, selector("\x1b"), "error: cannot open MENU00" + kLeftArrow + ".TXT", 2,
-       "a selector byte ESC shows as its glyph in the message"},
-      {{"a\x1b[2Jb\x9b\xc2\x9b\x01\xc3\xa9"}, nothing,
-       "error: cannot open a" + kLeftArrow + "[2Jb" + kCent + kReplacement + kSmiley + "\xc3\xa9", 2,
-       "controls in a name never reach the terminal; UTF-8 passes", true},
       {{"men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt"},
        [](const TempDir& d) { d.write("men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt", worked_example()); }, kWorkedTop + "z", 0,
        "a name in UTF-8, with a character beyond the 16-bit plane, loads"},
-      {{"men\xc3\xba.txt"}, nothing, "error: cannot open men\xc3\xba.txt", 2, "a UTF-8 name is shown as it was given"},
   };
   for (const Case& c : cases) {
     if (kWindowsProgram && c.posix_only) continue;
@@ -224,6 +204,63 @@ TEST(BadInput, NamesAndSelectorFiles) {
     ProcessResult r = run_dotmenu(c.args, "z", dir.path());
     EXPECT_EQ(r.out, c.want);
     EXPECT_EQ(r.status, c.status);
+    expect_clean_run(r);
+  }
+}
+
+// Every fatal message of start-up and loading, each alone on the screen: a
+// bad command line, selector file or document file ends the program before
+// anything else is written.
+TEST(BadInput, FatalStartupMessages) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> selector;  // the bytes of polled.dat; none: no polled.dat
+    std::string want;
+    const char* why;
+    bool selector_is_dir = false;  // polled.dat is a directory
+    bool posix_only = false;       // devices, and names Windows cannot be given
+  };
+  const std::string long_name(300, 'n');
+  const Case cases[] = {
+      {{}, {}, "error: no filename ", "no argument"},
+      {{"missing.txt"}, {}, "error: cannot open missing.txt", "a missing file"},
+      {{""}, {}, "error: cannot open ", "an empty name"},
+      {{long_name}, {}, "error: cannot open " + long_name, "a name of 300 characters, longer than a file name may be"},
+      {{"subdir"}, {}, "error: cannot read subdir", "a directory opens but cannot be read"},
+      {{"limit.txt"}, {}, "error: file too big ", "64,000 bytes are too many"},
+      {{"past.txt"}, {}, "error: file too big ", "64,001 bytes"},
+      {{"huge.txt"}, {}, "error: file too big ", "far too many bytes"},
+      {{"/dev/zero"}, {}, "error: file too big ", "a device that never ends fills the space", false, true},
+      {{"MENU001.TXT", "f"}, {}, "error: cannot open polled.dat", "option f without polled.dat"},
+      {{"MENU001.TXT", "f"}, "", "error: cannot read polled.dat", "an empty polled.dat gives no byte"},
+      {{"MENU001.TXT", "f"}, {}, "error: cannot read polled.dat", "polled.dat is a directory", true},
+      {{"MENU0", "f"}, "7", "error: name too short MENU0", "option f with five characters"},
+      {{"MENU01", "f"}, "7", "error: name too short MENU01", "option f with six characters"},
+      {{"", "f"}, "7", "error: name too short ", "option f with an empty name"},
+      {{"MENU001", "f"}, "5", "error: cannot open MENU005", "option f with seven characters"},
+      {{"MENU001.TXT", "f"}, "9", "error: cannot open MENU009.TXT", "the changed name is reported"},
+      {{"MENU001.TXT", "f"}, std::string(1, '\0'), "error: cannot open MENU00", "a zero selector byte ends the name"},
+      {{"MENU001.TXT", "f"}, "\x1b", "error: cannot open MENU00" + kLeftArrow + ".TXT",
+       "a selector byte ESC shows as its glyph in the message"},
+      {{"a\x1b[2Jb\x9b\xc2\x9b\x01\xc3\xa9"}, {},
+       "error: cannot open a" + kLeftArrow + "[2Jb" + kCent + kReplacement + kSmiley + "\xc3\xa9",
+       "controls in a name never reach the terminal; UTF-8 passes"},
+  };
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "subdir");
+  dir.write("limit.txt", std::string(kDocumentSpace, 'x'));
+  dir.write("past.txt", std::string(kDocumentSpace + 1, 'x'));
+  dir.write("huge.txt", std::string(1000000, '\n'));
+  const std::filesystem::path selector = dir.path() / kSelectorFile;
+  for (const Case& c : cases) {
+    if (kWindowsProgram && c.posix_only) continue;
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(selector);
+    if (c.selector_is_dir) std::filesystem::create_directory(selector);
+    if (c.selector) dir.write(kSelectorFile, *c.selector);
+    ProcessResult r = run_dotmenu(c.args, "z", dir.path());
+    EXPECT_EQ(r.out, c.want);
+    EXPECT_EQ(r.status, 2);
     expect_clean_run(r);
   }
 }

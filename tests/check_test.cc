@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +52,24 @@ bool have_program(const std::string& name) { return shell("command -v " + name +
 const std::string kTop = "\n.aaaaa Top\na one\nb two\n.ytop\n.zzz\n";
 const std::string kA = ".atopa One\ntext\n.yone\n.zaaaaa\n";
 const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
+
+// The stem of the `i`th block of a generated document: three bytes, all
+// different for the first 226,981.
+std::string stem_of(std::size_t i) {
+  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZbcdefghijklmnopqrstuvw!#$%&'()*+,-/:;<=>@[]^_`{|}~";
+  std::size_t n = digits.size();
+  return {digits[i / n / n % n], digits[i % (n * n) / n], digits[i % n]};
+}
+
+// A top block and `n` blocks below it, each the one child (key x) of the one before.
+std::string chain(std::size_t n) {
+  std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string up = i == 0 ? "aaaaa" : "a" + stem_of(i - 1) + "x";
+    doc += ".a" + stem_of(i) + "x Block " + std::to_string(i) + "\n.y" + stem_of(i + 1) + "\n.z" + up + "\n";
+  }
+  return doc;
+}
 
 // A block of `n` text lines after its header line.
 std::string long_block(const std::string& header, int n, const std::string& tail) {
@@ -138,10 +157,10 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "neither line"},
       {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"),
        {},
-       "doc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\ndoc.txt:15: error: "
-       "block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line 7\n",
+       "doc.txt:15: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line "
+       "7\ndoc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
-       "a code twice: the error at the later one, a note at the first"},
+       "a code twice: the error at the later one, then a note at the first"},
       {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
        "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
@@ -154,10 +173,11 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a code beginning with z"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"),
        {},
-       "doc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this block is "
-       "never shown\n",
+       "doc.txt:10: note: z in block \"atopa\" goes to block \"atopb\", not back to block \"aaaaa\", whose key \"a\" "
+       "leads here\ndoc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this "
+       "block is never shown\n",
        1,
-       "a z code that an up line holds first"},
+       "a z code that an up line holds first (and that up line leads to a sibling)"},
       {crlf("\n.aaaaa Top\n.yto\n.zzz\n"),
        {},
        "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which "
@@ -309,8 +329,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "23 lines fit on one page"},
       {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
        {"--pages"},
-       "doc.txt:7: note: block text fills 2 pages: dotmenu shows it a page at a time, with \"type return to continue\" "
-       "between\n",
+       "doc.txt:7: note: the text of block \"atopa\" fills 2 pages: dotmenu shows it a page at a time, with \"type "
+       "return to continue\" between\n",
        0,
        "24 lines take two pages"},
       {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
@@ -318,6 +338,84 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "",
        0,
        "pages are noted only when asked for"},
+      {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n" +
+           ".aabcx Shared\ntext\n.yxxx\n.zatopa\n",
+       {},
+       "doc.txt:13: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "same children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block "
+       "\"atopa\")\ndoc.txt:9: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it "
+       "too\n",
+       0,
+       "a stem shared by two parents: the warning at the later choice line, then the note at the first; the child's up "
+       "line, which leads back to one of them only, is not noted again"},
+      {kTop +
+           ".atopa One\n.yabc\n.zaaaaa\n.atopb Two\n.yabc\n.zaaaaa\n.aabc1 A\n.yc1c\n.zatopa\n.aabc2 B\n.yc2c\n.zzz\n"
+           ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
+           ".atopc Three\n.yabc\n.zaaaaa\n",
+       {},
+       "doc.txt:11: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "same children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), "
+       "\"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks "
+       "for the missing block \"amiss\"), and 1 more\ndoc.txt:8: note: block \"atopa\" has the stem \"abc\" first; "
+       "block \"atopb\" at line 11 has it too\ndoc.txt:24: error: up line names block \"amiss\", which is not in the "
+       "document: z shows \"COULDN'T FIND CODE\", then the top block\ndoc.txt:28: error: no key selects block "
+       "\"aabcz\" from block \"atopa\": \"z\" is the up key\ndoc.txt:32: warning: block \"atopc\" has the same stem "
+       "\"abc\" as block \"atopa\", so keys in both select the same children, and z in each child leads to one block "
+       "only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z "
+       "goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing block \"amiss\"), and 1 more\n",
+       1,
+       "three parents share a stem: one note, a warning at each later one, four children listed and the rest counted, "
+       "no key that is a command"},
+      {kTop + kA + ".atopb Two\ntext\n.ytwo\n.zatopa\n",
+       {},
+       "doc.txt:14: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" "
+       "leads here\n",
+       0,
+       "an up line that leads to a sibling"},
+      {kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "",
+       0,
+       "bare line feeds: 23 lines of text fit on one page, which ends at the choice line"},
+      {kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
+       "so that this byte is the carriage return\n",
+       0,
+       "bare line feeds: 24 lines fill the first page, and its last line loses its last character"},
+      {kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
+       "so that this byte is the carriage return\ndoc.txt:53: warning: this line ends a full page, where dotmenu "
+       "leaves out the byte before the line feed: at the foot of the page its last character \"6\" is missing; end "
+       "the lines with carriage return and line feed, so that this byte is the carriage return\ndoc.txt:76: warning: "
+       "this line ends a full page, where dotmenu leaves out the byte before the line feed: at the foot of the page "
+       "its last character \"9\" is missing; end the lines with carriage return and line feed, so that this byte is "
+       "the carriage return\n",
+       0,
+       "every full page of a long block"},
+      {crlf(kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "the same with CR LF"},
+      {kTop + long_block(".atopa One", 22, "price 5\xe2\x82\xac\nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"\xe2\x82\xac\" shows broken, as \"\xce\x93\xc3\xa9\"; end the lines "
+       "with carriage return and line feed, so that this byte is the carriage return\n",
+       0,
+       "in a UTF-8 document the character's first bytes show as code page 437 glyphs"},
+      {kTop + long_block(".atopa One", 22, "caf\xe9\nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "the foot of the page its last character \"\xce\x98\" is missing; end the lines with carriage return and line "
+       "feed, so that this byte is the carriage return\n",
+       0,
+       "a byte of a document that is not UTF-8 is missing as its glyph"},
+      {kTop + long_block(".atopa One", 22, "ends in a blank \nend\n.yone\n.zaaaaa\n") + kB,
+       {},
+       "",
+       0,
+       "a blank at the foot of the page is not missed"},
       {std::string(kDocumentSpace - 1, 'x'),
        {},
        "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
@@ -372,6 +470,11 @@ const char* const kEveryReport[] = {
     "the header line ends with a bare line feed",
     "columns wide",
     "pages: dotmenu shows it a page at a time",
+    "has the same stem",
+    "has the stem",
+    "not back to block",
+    "is missing; end the lines",
+    "shows broken",
     "file too big",
 };
 const std::set<std::string> kNotInBrokenExample = {"no top block", "file too big", "dotmenu does not take line"};
@@ -416,8 +519,8 @@ TEST(Check, TourHasNoReports) {
   std::size_t line = 1 + std::count(text.begin(), text.begin() + text.find("\n.atopd") + 1, '\n');
   ProcessResult pages = run_check({"--pages", "examples/tour.txt"}, kSource);
   EXPECT_EQ(pages.err, "examples/tour.txt:" + std::to_string(line) +
-                           ": note: block text fills 3 pages: dotmenu shows it a page at a time, with \"type return "
-                           "to continue\" between\n");
+                           ": note: the text of block \"atopd\" fills 3 pages: dotmenu shows it a page at a time, "
+                           "with \"type return to continue\" between\n");
   EXPECT_EQ(pages.status, 0);
 }
 
@@ -493,6 +596,8 @@ TEST(Check, CommandLine) {
        2,
        "an unknown option"},
       {{"--help"}, usage, "", 0, "help"},
+      {{"-h"}, usage, "", 0, "help, short"},
+      {{"-x", "good.txt"}, "", "dotmenu-check: unknown option -x\n" + usage, 2, "a short option that is not -h"},
       {{"--version"}, "dotmenu-check version 1.1\n", "", 0, "version"},
       {{"--", "-odd.txt"}, "", "", 0, "after --, a name that begins with a dash"},
       {{"--tree", "--tree", "good.txt"}, "aaaaa Top of the tree\n", "", 0, "a flag twice"},
@@ -534,6 +639,15 @@ TEST(Check, TreeOutline) {
        "Bell\n  b atopb Caf\xc3\xa9\n",
        "control bytes as their glyphs, UTF-8 as it stands"},
       {crlf("\n.abcde\n.yabc\n.zzz\n"), "", "no top block: no tree"},
+      {crlf(kTop + ".atopa One\n.yone\n.zaaaaa\n.atopb Two\n.yone\n.zaaaaa\n.atopc Three\n.yone\n.zaaaaa\n"
+                   ".aonex Shared\n.yshr\n.zatopa\n"),
+       "aaaaa Top\n  a atopa One\n    x aonex Shared (2 other reaches)\n  b atopb Two\n  c atopc Three\n",
+       "a block three parents lead to is listed once, with the count of the other two"},
+      {chain(10),
+       "aaaaa Top\n  x a000x Block 0\n    x a001x Block 1\n      x a002x Block 2\n        x a003x Block 3\n"
+       "          x a004x Block 4\n            x a005x Block 5\n              x a006x Block 6\n"
+       "                x a007x Block 7\n[9] x a008x Block 8\n[10] x a009x Block 9\n",
+       "past eight levels, the depth as a number"},
   };
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -599,6 +713,128 @@ TEST(Check, TreeListsExactlyTheBlocksTheBrowserReaches) {
   for (const auto& [code, keys] : reached) browsed.insert(code);
   EXPECT_EQ(listed, browsed);
   EXPECT_EQ(listed.size(), 17u);
+}
+
+// Documents under `size_limit` bytes whose blocks share stems, so that
+// thousands of blocks are each reached from hundreds of parents: layers of
+// `children_per_stem` blocks, each block a parent of the whole next layer,
+// and with `ring` the last layer a parent of the first, so that a walk
+// depth first goes thousands deep.
+std::string shared_stems(std::size_t size_limit, std::size_t children_per_stem, bool ring = false) {
+  const std::size_t block_size = 23;  // ".a", the stem, the key, " T\n.y", the next stem, "\n.zaaaaa\n"
+  std::size_t layers = (size_limit - 30) / (children_per_stem * block_size);
+  std::string doc = "\n.aaaaa Top\n.y" + stem_of(0) + "\n.zzz\n";
+  for (std::size_t layer = 0;; ++layer) {
+    std::string next = stem_of(ring ? (layer + 1) % layers : layer + 1);
+    for (std::size_t k = 0; k < children_per_stem; ++k) {
+      std::string key(1, static_cast<char>(k < 0x3A ? 0x30 + k : 0x80 + k));
+      std::string block = ".a" + stem_of(layer) + key + " T\n.y" + next + "\n.zaaaaa\n";
+      if (doc.size() + block.size() >= size_limit) return doc;
+      doc += block;
+    }
+  }
+}
+
+TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
+  struct HostileCase {
+    std::string doc;
+    const char* why;
+  };
+  const HostileCase cases[] = {
+      {shared_stems(kDocumentSpace, 120), "layers of 120 blocks, each block a parent of the whole next layer"},
+      {shared_stems(kDocumentSpace, 200), "layers of 200"},
+      {shared_stems(4833, 200), "200 blocks of one stem, each parent of them all"},
+      {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
+      {chain(1900), "a chain 1,900 blocks deep"},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  const auto limit = std::chrono::seconds(15);  // the sanitizers slow every step
+#else
+  const auto limit = std::chrono::seconds(1);
+#endif
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_LT(c.doc.size(), kDocumentSpace);
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = check_doc(c.doc, {"--tree"});
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, limit);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LE(r.out.size(), 3 * c.doc.size());
+    EXPECT_GT(lines_of(r.out).size(), 100u);
+  }
+}
+
+TEST(Check, FailedWritesEndWithStatusTwoAndTheReason) {
+  struct WriteCase {
+    std::string command;
+    std::string err;  // what standard error ends with
+    const char* why;
+  };
+  const std::string full = "dotmenu-check: error: cannot write standard output: No space left on device\n";
+  const std::string check = std::string("'") + DOTMENU_CHECK_BINARY + "'";
+  const WriteCase cases[] = {
+      {check + " --tree good.txt >/dev/full", full, "a small outline, which only the last flush writes"},
+      {check + " --tree big.txt >/dev/full", full, "an outline larger than any buffer"},
+      {check + " --dot good.txt >/dev/full", full, "a small digraph"},
+      {check + " --dot big.txt >/dev/full", full, "a large digraph"},
+      {check + " --version >/dev/full", full, "the version"},
+      {check + " -h >/dev/full", full, "the help"},
+      {check + " bad.txt 2>/dev/full", "", "reports that cannot be written"},
+      {check + " --tree bad.txt good.txt 2>/dev/full", "", "reports that cannot be written beside an outline"},
+  };
+  TempDir dir;
+  dir.write("good.txt", worked_example());
+  dir.write("big.txt", shared_stems(kDocumentSpace, 120));
+  dir.write("bad.txt", "no block here\n");
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = shell("cd '" + dir.path().string() + "' && " + c.command);
+    EXPECT_EQ(r.status, 2);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(ends_with(r.err, c.err)) << r.err;
+      EXPECT_EQ(r.err.find(c.err), r.err.size() - c.err.size());  // said once
+    }
+  }
+}
+
+TEST(Check, NamesAreShownWithTheirControlsEscaped) {
+  struct NameCase {
+    std::string name;
+    std::string shown;
+    const char* why;
+  };
+  const NameCase cases[] = {
+      {"plain.txt", "plain.txt", "printable ASCII as it stands"},
+      {"caf\xc3\xa9 \xe2\x82\xac.txt", "caf\xc3\xa9 \xe2\x82\xac.txt", "well-formed UTF-8 as it stands"},
+      {"\x1b]2;owned\x07\x1b[2J.txt", "\\x1b]2;owned\\x07\\x1b[2J.txt", "C0 controls, as a retitling sequence"},
+      {"del\x7f.txt", "del\\x7f.txt", "DEL"},
+      {"csi\xc2\x9b" "2J.txt", "csi\\xc2\\x9b" "2J.txt", "a C1 control written as UTF-8"},
+      {"raw\x9b\xff\xc3.txt", "raw\\x9b\\xff\\xc3.txt", "bytes that are not UTF-8"},
+      {"tab\tline\nend", "tab\\x09line\\x0aend", "tab and line feed"},
+  };
+  const std::string bad = "no block here\n";
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write(c.name, bad);
+    dir.write("good.txt", worked_example());
+    ProcessResult reports = run_check({c.name}, dir.path());
+    EXPECT_EQ(reports.err, c.shown + ":1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
+                                     "with \"cant find code\"\n");
+    ProcessResult missing = run_check({"missing-" + c.name}, dir.path());
+    EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + "\n");
+    ProcessResult tree = run_check({"--tree", "good.txt", c.name}, dir.path());
+    EXPECT_TRUE(ends_with(tree.out, "\n" + c.shown + ":\n")) << tree.out;
+    ProcessResult dot = run_check({"--dot", c.name}, dir.path());
+    std::string in_dot;  // DOT writes a backslash twice in a string
+    for (char ch : c.shown) in_dot += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    EXPECT_EQ(dot.out.substr(0, dot.out.find('\n')), "digraph \"" + in_dot + "\" {") << dot.out;
+    ProcessResult option = run_check({"--" + c.name}, dir.path());
+    EXPECT_EQ(lines_of(option.err).at(0), "dotmenu-check: unknown option --" + c.shown + "\n");
+  }
 }
 
 TEST(Check, DotDigraph) {

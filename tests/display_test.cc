@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,78 +87,72 @@ TEST(Display, PagesOfABlockByItsLineCount) {
   }
 }
 
-TEST(Display, FirstPageShowsTitleFromRowOneAndStopsBeforeChoiceLine) {
-  Shown s = show(block_of(2));
-  EXPECT_EQ(s.output, "<CLS><AT 1,1>T\r\nL1\r\nL2\r");
+// The numbered lines "L<first>" to "L<last>", each ended by carriage return
+// and line feed.
+std::string lines(int first, int last) {
+  std::string out;
+  for (int i = first; i <= last; ++i) out += "L" + std::to_string(i) + "\r\n";
+  return out;
 }
 
-TEST(Display, ContinuePromptStandsBetweenPagesAndItsKeyIsDropped) {
-  Shown s = show(block_of(24), "q");
-  EXPECT_NE(s.output.find("L23\n type return to continue <CLS><AT 1,1>\nL2\r\n"), std::string::npos) << s.output;
-  EXPECT_EQ(s.output.find('q'), std::string::npos);
-}
-
-TEST(Display, EscapeAtContinuePromptEndsWithStatusZero) {
-  Shown s = show(block_of(30), "\x1b");
-  EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.pages.size(), 1u);
-}
-
-TEST(Display, EmptyLinesBeforeTheChoiceLine) {
-  // One empty line: the look-ahead sees the choice line and declines.
-  std::string one = block_of(23, "\r\n");
-  Shown s1 = show(one);
-  EXPECT_EQ(s1.pages, (std::vector<std::pair<int, int>>{{1, 23}}));
-  EXPECT_EQ(s1.text_pos, one.find("\n.ytop") - 2);
-  EXPECT_EQ(s1.output.find("L23\r\n\r"), std::string::npos);  // the empty line is not written
-  // Two empty lines: a second page with lines 3 to 25 (24 and 25 empty).
-  std::string two = block_of(23, "\r\n\r\n");
-  Shown s2 = show(two);
-  EXPECT_EQ(s2.pages, (std::vector<std::pair<int, int>>{{1, 23}, {3, 23}}));
-  EXPECT_EQ(s2.text_pos, two.find("\n.ytop"));
-}
-
-TEST(Display, BlockWithoutChoiceLineRunsToEndMarker) {
-  std::string doc = "\r\n.aaaaaT\r\n";
-  for (int i = 1; i <= 30; ++i) doc += "L" + std::to_string(i) + "\r\n";
-  Shown s = show(doc);
-  // The end marker stands one step further than a choice line would, so the
-  // last page starts a line later than it would before a choice line.
-  EXPECT_EQ(s.pages, (std::vector<std::pair<int, int>>{{1, 23}, {9, 30}}));
-  EXPECT_EQ(s.text_pos, doc.size());  // on the end marker
-}
-
-TEST(Display, EndMarkerAtStartWritesNothing) {
-  Shown s = show("\n.aaaaa");
-  EXPECT_EQ(s.output, "");
-  EXPECT_TRUE(s.pages.empty());
-}
-
-TEST(Display, HeaderFollowedAtOnceByChoiceLine) {
-  std::string doc = "\r\n.aaaaa\r\n.ytop\r\n.zzz\r\n";
-  Shown s = show(doc);
-  EXPECT_EQ(s.output, "<CLS><AT 1,1>\r");
-  EXPECT_EQ(s.text_pos, doc.find("\n.ytop"));
-}
-
-TEST(Display, BareLineFeedHeaderIsPageStartAndNotCounted) {
-  // A header with nothing after its code makes its line feed the page start.
-  std::string doc = "\n.aaaaa\n";
-  for (int i = 1; i <= 24; ++i) doc += "L" + std::to_string(i) + "\n";
-  doc += ".ytop\n.zzz\n";
-  Shown bare = show(doc);
-  EXPECT_EQ(bare.pages, (std::vector<std::pair<int, int>>{{1, 24}}));
-  // Nor is a choice line right after such a header seen: the text runs on.
-  Shown runs_on = show("\n.aaaaa\n.ytop\nmore\n.yend\n.zzz\n");
-  EXPECT_EQ(runs_on.output, "<CLS><AT 1,1>\n.ytop\nmore");
-}
-
-TEST(Display, LongLineCountsOnce) {
-  std::string doc = "\r\n.aaaaa\r\n" + std::string(500, 'w') + "\r\n";
-  for (int i = 1; i <= 22; ++i) doc += "L" + std::to_string(i) + "\r\n";
-  doc += ".ytop\r\n.zzz\r\n";
-  Shown s = show(doc);
-  EXPECT_EQ(s.pages.size(), 1u);
+TEST(Display, OneBlock) {
+  using Pages = std::vector<std::pair<int, int>>;
+  struct Case {
+    std::string doc;
+    std::string keys;      // for the continue prompts
+    Pages pages;           // first and last numbered line of each page
+    std::optional<std::string> output;  // the whole output, when the case is about it
+    std::size_t text_pos;  // where `show_block` leaves it, when it returns
+    int status;            // -1: it returns
+    const char* why;
+  };
+  const std::string page = "<CLS><AT 1,1>";
+  const std::string prompt = "\n type return to continue ";
+  const std::string two = block_of(2);
+  const std::string many = block_of(24);
+  const std::string one_empty = block_of(23, "\r\n");
+  const std::string two_empty = block_of(23, "\r\n\r\n");
+  const std::string no_choice = "\r\n.aaaaaT\r\n" + lines(1, 30);
+  const std::string header_only = "\r\n.aaaaa\r\n.ytop\r\n.zzz\r\n";
+  std::string bare_lf = "\n.aaaaa\n";
+  for (int i = 1; i <= 24; ++i) bare_lf += "L" + std::to_string(i) + "\n";
+  bare_lf += ".ytop\n.zzz\n";
+  const std::string runs_on = "\n.aaaaa\n.ytop\nmore\n.yend\n.zzz\n";
+  const std::string long_line =
+      "\r\n.aaaaa\r\n" + std::string(500, 'w') + "\r\n" + lines(1, 22) + ".ytop\r\n.zzz\r\n";
+  const Case cases[] = {
+      {two, "", {{1, 2}}, page + "T\r\nL1\r\nL2\r", two.find("\n.ytop"), -1,
+       "the title from row one, up to the choice line's carriage return"},
+      {many, "q", {{1, 23}, {2, 24}}, page + "T\r\n" + lines(1, 22) + "L23" + prompt + page + "\n" + lines(2, 23) + "L24\r",
+       many.find("\n.ytop"), -1, "the continue prompt between the pages; its key is dropped"},
+      {block_of(30), "\x1b", {{1, 23}}, {}, 0, 0, "Escape at the continue prompt ends with status 0"},
+      {one_empty, "", {{1, 23}}, page + "T\r\n" + lines(1, 22) + "L23\r", one_empty.find("\n.ytop") - 2, -1,
+       "one empty line before the choice line: no second page, and the empty line is not written"},
+      {two_empty, "", {{1, 23}, {3, 23}}, {}, two_empty.find("\n.ytop"), -1,
+       "two empty lines before the choice line: a second page of lines 3 to 25"},
+      // The end marker stands one step further than a choice line would, so
+      // the last page starts a line later than it would before a choice line.
+      {no_choice, "", {{1, 23}, {9, 30}}, {}, no_choice.size(), -1, "a block without a choice line runs to the end"},
+      {"\n.aaaaa", "", {}, "", 7, -1, "the end marker at the start writes nothing"},
+      {header_only, "", {{0, 0}}, page + "\r", header_only.find("\n.ytop"), -1, "a header followed at once by the choice line"},
+      {bare_lf, "", {{1, 24}}, {}, bare_lf.find("\n.ytop"), -1,
+       "a header with nothing after its code makes its line feed the page start, not a counted line"},
+      {runs_on, "", {{0, 0}}, page + "\n.ytop\nmore", runs_on.find("\n.yend"), -1,
+       "nor is a choice line right after such a header seen: the text runs on"},
+      {long_line, "", {{1, 22}}, {}, long_line.find("\n.ytop"), -1, "a long line counts once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Shown s = show(c.doc, c.keys.empty() ? std::string(10, 'x') : c.keys);
+    EXPECT_EQ(s.pages, c.pages);
+    if (c.output) {
+      EXPECT_EQ(s.output, *c.output);
+    }
+    if (c.status == -1) {
+      EXPECT_EQ(s.text_pos, c.text_pos);
+    }
+    EXPECT_EQ(s.status, c.status);
+  }
 }
 
 }  // namespace

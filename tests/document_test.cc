@@ -43,41 +43,38 @@ TEST(Document, LoadsBytesUnchangedThenEndMarkerAndPadding) {
   EXPECT_EQ(document_length(l.document), bytes.find('\x1a'));
 }
 
-TEST(Document, SizeLimit) {
+// What the loader makes of a file; the message of each error is in the
+// bad-input tests.
+TEST(Document, ReadResults) {
   struct Case {
-    std::size_t size;
-    int status;
-    std::string output;
+    std::string name;
+    std::size_t size;  // bytes written to `name`, when it is a file
+    LoadError want;
+    const char* why;
   };
   const Case cases[] = {
-      {0, -1, ""},
-      {1, -1, ""},
-      {kDocumentSpace - 1, -1, ""},
-      {kDocumentSpace, 2, "error: file too big "},
-      {kDocumentSpace + 1, 2, "error: file too big "},
-      {3 * kDocumentSpace, 2, "error: file too big "},
+      {"doc", 0, LoadError::kNone, "an empty file"},
+      {"doc", 1, LoadError::kNone, "one byte"},
+      {"doc", kDocumentSpace - 1, LoadError::kNone, "the largest that loads"},
+      {"doc", kDocumentSpace, LoadError::kTooBig, "the space full"},
+      {"doc", kDocumentSpace + 1, LoadError::kTooBig, "one byte more"},
+      {"doc", 3 * kDocumentSpace, LoadError::kTooBig, "far more"},
+      {"missing.txt", 0, LoadError::kCannotOpen, "no such file"},
+      {std::string(300, 'n'), 0, LoadError::kCannotOpen, "a name longer than a file name may be"},
+      {"a-directory", 0, LoadError::kCannotRead, "a directory opens but cannot be read"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+    SCOPED_TRACE(c.why);
     TempDir dir;
-    dir.write("doc", std::string(c.size, 'x'));
-    Loaded l = load("doc");
-    EXPECT_EQ(l.status, c.status);
-    EXPECT_EQ(l.output, c.output);
-    if (c.status == -1) {
-      EXPECT_EQ(document_length(l.document), c.size);
+    std::filesystem::create_directory("a-directory");
+    if (c.name == "doc") dir.write("doc", std::string(c.size, 'x'));
+    std::vector<unsigned char> document;
+    EXPECT_EQ(read_document(c.name, document), c.want);
+    if (c.want == LoadError::kNone) {
+      EXPECT_EQ(document_length(document), c.size);
+      EXPECT_EQ(document.size(), c.size + 1 + kEndPadding);
     }
   }
-}
-
-TEST(Document, FilesThatCannotBeLoaded) {
-  TempDir dir;
-  std::filesystem::create_directory("a-directory");
-  std::string long_name(300, 'n');
-  EXPECT_EQ(load("missing.txt").output, "error: cannot open missing.txt");
-  EXPECT_EQ(load("a-directory").output, "error: cannot read a-directory");
-  EXPECT_EQ(load(long_name).output, "error: cannot open " + long_name);
-  EXPECT_EQ(load("missing.txt").status, 2);
 }
 
 TEST(Document, TellsTheConsoleWhetherTheTextIsUtf8) {

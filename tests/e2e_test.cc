@@ -1,6 +1,5 @@
 // The built dotmenu from outside: keys piped in, exact bytes and status out.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -28,47 +27,28 @@ TEST(EndToEnd, WalkDownAndUpTheWorkedExample) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST(EndToEnd, FatalErrors) {
+// The errors of the browse loop end the program after the screens before
+// them; those of start-up are in the bad-input tests.
+TEST(EndToEnd, FatalErrorsWhileBrowsing) {
   struct Case {
-    std::vector<std::string> args;
+    std::string doc;
     std::string keys;
-    std::string want;  // the whole output, or its end after a screen
+    std::string want;  // the end of the output
     const char* why;
   };
-  const std::string no_up = crlf("\n.aaaaa\ntext\n.ytop\n");
-  const std::string no_choice = crlf("\n.aaaaa\ntext\n");
   const Case cases[] = {
-      {{}, "", "error: no filename ", "no argument"},
-      {{"MENU001.TXT", "f"}, "", "error: cannot open polled.dat", "option f without polled.dat"},
-      {{"missing.txt"}, "", "error: cannot open missing.txt", "no such document"},
-      {{"subdir"}, "", "error: cannot read subdir", "a directory cannot be read"},
-      {{"big.txt"}, "", "error: file too big ", "64,000 bytes are too many"},
-      {{"noup.txt"}, "z", "zerror: cant find code \r\n.zzz", "no up line for z"},
-      {{"nochoice.txt"}, "a", "aerror: cant find .y code ", "no choice line for a letter"},
+      {crlf("\n.aaaaa\ntext\n.ytop\n"), "z", "zerror: cant find code \r\n.zzz", "no up line for z"},
+      {crlf("\n.aaaaa\ntext\n"), "a", "aerror: cant find .y code ", "no choice line for a letter"},
   };
   TempDir dir;
-  mkdir((dir.path() / "subdir").c_str(), 0755);
-  dir.write("big.txt", std::string(64000, 'x'));
-  dir.write("noup.txt", no_up);
-  dir.write("nochoice.txt", no_choice);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ProcessResult r = run_dotmenu(c.args, c.keys, dir.path());
+    dir.write("doc.txt", c.doc);
+    ProcessResult r = run_dotmenu({"doc.txt"}, c.keys, dir.path());
     EXPECT_EQ(r.status, 2);
     ASSERT_GE(r.out.size(), c.want.size());
     EXPECT_EQ(r.out.substr(r.out.size() - c.want.size()), c.want);
-    if (c.keys.empty()) {
-      EXPECT_EQ(r.out, c.want);
-    }
   }
-}
-
-TEST(EndToEnd, SelectorFileThatCannotBeRead) {
-  TempDir dir;
-  mkdir((dir.path() / "polled.dat").c_str(), 0755);
-  ProcessResult r = run_dotmenu({"MENU001.TXT", "f"}, "", dir.path());
-  EXPECT_EQ(r.out, "error: cannot read polled.dat");
-  EXPECT_EQ(r.status, 2);
 }
 
 TEST(EndToEnd, OptionWords) {

@@ -59,7 +59,9 @@ bool is_string_introducer(char c) {
   return std::string_view("]P_^X").find(c) != std::string_view::npos;
 }
 
-// What terminals send (terminal-notes.md, section 1.1), one row per distinct
+// What terminals send for the keys of the key table, in the normal and the
+// application cursor-key mode: xterm, the terminals that send as xterm does
+// (VTE-kin), the Linux console, rxvt, screen and tmux. One row per distinct
 // byte string; `families` names every terminal that sends it.
 struct TerminalRow {
   const char* families;

@@ -25,53 +25,88 @@ struct Fixture {
   Browser b;
 };
 
-TEST(Navigation, WorkedExampleFindsTopBlockThroughLineOneEnd) {
-  Fixture f(worked_example());
-  find_block(f.b);
-  EXPECT_EQ(f.b.code_missing, 0);
-  EXPECT_EQ(f.b.text_pos, 1u);  // the line feed that ends the empty first line
+// The down step takes the choice line's stem, the letter in place of the
+// byte after the stem, and the byte after that as the carried byte; the up
+// step takes the up line's five code bytes and the byte after them. Both
+// scan from a few bytes before `text_pos`.
+TEST(Navigation, Steps) {
+  constexpr int kUp = -1;  // `letter` of an up step
+  struct Case {
+    std::string doc;
+    std::size_t from;       // `text_pos` before the step
+    int letter;             // the down step's letter, or kUp
+    std::string want_key;   // all eight bytes of the search key afterwards
+    std::size_t want_pos;   // `text_pos` afterwards, when the step returns
+    int want_status;        // -1: the step returns
+    const char* why;
+  };
+  const std::string w = worked_example();
+  const std::string bare_lf = "\n.aaaaa\ntext\n.ytop\n.zzz\n.atopb\nb\n.ytwo\n.zaaaaa\n.atopc\n";
+  const std::string near_start = "\n.yabc\n.yxyz\n.zaaaaa\n";
+  // How far back each step starts: the line whose line feed is at byte 1 is
+  // met from bytes 5 (up) and 7 (down), not from one byte further.
+  const std::string reach_up = "x\n.zabcde\n.zfghij\n";
+  const std::string reach_down = "x\n.yabc\n.ydef\n.z";
+  const std::size_t second_up = w.find("\n.zaaaaa", w.find("\n.ytwo")) + 1;
+  const Case cases[] = {
+      {w, w.find("\n.ytop"), 'b', "\n.atopb\n", w.find("\n.ytop"), -1,
+       "down from where the display leaves it: stem, letter, the choice line's own line feed"},
+      {w, w.find("\n.ytwo"), kUp, "\n.aaaaa\r", second_up, -1,
+       "up: the up line's code and its carriage return; text_pos on the up line's dot"},
+      {w, second_up, kUp, "\n.aaaaa\r", second_up, -1, "up from an up line's dot finds that line again"},
+      {w, w.find("\n.ytop"), kUp, "\n.aaaaaa", 0, 0, "up at the top marker ends, the key unchanged"},
+      {bare_lf, bare_lf.find("\n.ytop"), 'b', "\n.atopb.", bare_lf.find("\n.ytop"), -1,
+       "bare line feeds: the carried byte is the next line's first byte"},
+      {bare_lf, bare_lf.find("\n.ytwo"), kUp, "\n.aaaaa\n", bare_lf.find("\n.zaaaaa") + 1, -1,
+       "bare line feeds: up carries the line feed"},
+      // The choice line at byte 0 has no line feed before it that the
+      // one-byte look-ahead can see; the next one is found although the step
+      // would start before byte 0.
+      {near_start, 3, 'q', "\n.axyzq.", 6, -1, "a down step near byte 0 starts at byte 0"},
+      {near_start, 2, kUp, "\n.aaaaa\n", 13, -1, "an up step near byte 0 starts at byte 0"},
+      {reach_up, 5, kUp, "\n.abcde\n", 2, -1, "the up step starts five bytes back"},
+      {reach_up, 6, kUp, "\n.fghij\n", 10, -1, "... and not six"},
+      {reach_down, 7, 'q', "\n.aabcq.", 1, -1, "the down step starts seven bytes back"},
+      {reach_down, 8, 'q', "\n.adefq.", 7, -1, "... and not eight"},
+      {w, w.find("\n.ytop"), 0x37, "\n.atop7\n", w.find("\n.ytop"), -1, "a digit serves as the letter"},
+      {w, w.find("\n.ytop"), 0xCB, "\n.atop\xcb\n", w.find("\n.ytop"), -1, "so does a byte above 0x7F"},
+      {w, w.find("\n.ytop"), 0x1A, "\n.atop\x1a\n", w.find("\n.ytop"), -1, "and the end marker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Fixture f(c.doc);
+    f.b.text_pos = c.from;
+    int status = status_of([&] {
+      if (c.letter == kUp) {
+        step_up(f.b);
+      } else {
+        step_down(f.b, static_cast<unsigned char>(c.letter));
+      }
+    });
+    EXPECT_EQ(status, c.want_status);
+    EXPECT_EQ(f.key(), c.want_key);
+    EXPECT_EQ(f.console.output, "");
+    if (c.want_status == -1) {
+      EXPECT_EQ(f.b.text_pos, c.want_pos);
+    }
+  }
 }
 
-TEST(Navigation, WorkedExampleDownStepTakesStemAndLetter) {
-  Fixture f(worked_example());
-  // Where the display leaves it: on the line feed that opens ".ytop".
+TEST(Navigation, DownStepLeadsToTheChild) {
   std::string doc = worked_example();
+  Fixture f(doc);
   f.b.text_pos = doc.find("\n.ytop");
   step_down(f.b, 'b');
-  EXPECT_EQ(f.key(), std::string("\n.atopb\n"));  // carried byte: the choice line's own line feed
-  EXPECT_EQ(f.b.text_pos, doc.find("\n.ytop"));
   find_block(f.b);
   EXPECT_EQ(f.b.code_missing, 0);
   EXPECT_EQ(f.b.text_pos, doc.find("\n.atopb"));
 }
 
-TEST(Navigation, UpStepTakesUpLineCodeAndCarriedCarriageReturn) {
-  std::string doc = worked_example();
-  Fixture f(doc);
-  f.b.text_pos = doc.find("\n.ytwo");
-  step_up(f.b);
-  EXPECT_EQ(f.key(), std::string("\n.aaaaa\r"));
-  EXPECT_EQ(f.b.text_pos, doc.find("\n.zaaaaa", doc.find("\n.ytwo")) + 1);  // on the up line's "."
-}
-
-TEST(Navigation, UpStepStopsAtTopMarker) {
-  std::string doc = worked_example();
-  Fixture f(doc);
-  f.b.text_pos = doc.find("\n.ytop");
-  EXPECT_EQ(status_of([&] { step_up(f.b); }), 0);
-  EXPECT_EQ(f.key(), std::string("\n.aaaaaa"));  // unchanged
-  EXPECT_EQ(f.console.output, "");
-}
-
-TEST(Navigation, BareLineFeedsCarryTheNextLinesFirstByte) {
-  std::string doc = "\n.aaaaa\ntext\n.ytop\n.zzz\n.atopb\nb\n.ytwo\n.zaaaaa\n.atopc\n";
-  Fixture f(doc);
-  f.b.text_pos = doc.find("\n.ytop");
-  step_down(f.b, 'b');
-  EXPECT_EQ(f.key(), std::string("\n.atopb."));
-  f.b.text_pos = doc.find("\n.ytwo");
-  step_up(f.b);
-  EXPECT_EQ(f.key(), std::string("\n.aaaaa\n"));
+TEST(Navigation, WorkedExampleFindsTopBlockThroughLineOneEnd) {
+  Fixture f(worked_example());
+  find_block(f.b);
+  EXPECT_EQ(f.b.code_missing, 0);
+  EXPECT_EQ(f.b.text_pos, 1u);  // the line feed that ends the empty first line
 }
 
 TEST(Navigation, FindBlockCases) {
@@ -112,19 +147,6 @@ TEST(Navigation, SearchKeyHoldingEndMarkerNeverMatchesBehindIt) {
   EXPECT_EQ(f.b.code_missing, 1);
 }
 
-TEST(Navigation, StepsNearFirstByteStartAtFirstByte) {
-  // The choice line's line feed is at byte 0, which the one-byte look-ahead never
-  // sees; the one at byte 6 is found although the step would start before byte 0.
-  std::string doc = "\n.yabc\n.yxyz\n.zaaaaa\n";
-  Fixture f(doc);
-  f.b.text_pos = 3;
-  step_down(f.b, 'q');
-  EXPECT_EQ(f.key().substr(0, 7), "\n.axyzq");
-  f.b.text_pos = 2;
-  step_up(f.b);
-  EXPECT_EQ(f.key().substr(0, 7), "\n.aaaaa");
-}
-
 TEST(Navigation, MissingDotLinesAreFatal) {
   struct Case {
     std::string doc;
@@ -144,28 +166,6 @@ TEST(Navigation, MissingDotLinesAreFatal) {
     int status = status_of([&] { c.down ? step_down(f.b, 'a') : step_up(f.b); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(f.console.output, c.want);
-  }
-}
-
-TEST(Navigation, UpStepFromAnUpLinesDotFindsThatLineAgain) {
-  std::string doc = worked_example();
-  Fixture f(doc);
-  f.b.text_pos = doc.find("\n.ytwo");
-  step_up(f.b);
-  std::size_t first = f.b.text_pos;
-  step_up(f.b);
-  EXPECT_EQ(f.b.text_pos, first);
-  EXPECT_EQ(f.key(), std::string("\n.aaaaa\r"));
-}
-
-TEST(Navigation, AnyByteServesAsTheLetter) {
-  std::string doc = worked_example();
-  for (int letter : {0x37, 0x42, 0xCB, 0x1A}) {
-    Fixture f(doc);
-    f.b.text_pos = doc.find("\n.ytop");
-    step_down(f.b, static_cast<unsigned char>(letter));
-    EXPECT_EQ(f.b.search_key[6], letter);
-    EXPECT_EQ(std::string(f.b.search_key.begin() + 2, f.b.search_key.begin() + 6), "atop");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "browser/startup.h"
@@ -102,12 +103,25 @@ TEST(Prompt, EscapeAfterHelpEndsAndOtherKeysDoNothing) {
 }
 
 TEST(Prompt, HelpTextsFitTheFormattedPrint) {
-  // Each text must stay within 56 bytes and hold no "%".
+  // The formatted print takes plain texts of at most 56 bytes without "%".
+  // Every text starts a line, so each line written, with the line feed that
+  // opens it, must fit; the credit line is a whole text of its own.
+  constexpr std::size_t kPrintLimit = 56;
   RecordingConsole console("");
   Browser b(console);
   show_help(b);
-  EXPECT_EQ(console.output.find('%'), std::string::npos);
-  EXPECT_LE(std::string("\n        dotmenu, a text menu browser, version 1.1").size(), 56u);
+  const std::string& out = console.output;
+  EXPECT_EQ(out.find('%'), std::string::npos);
+  ASSERT_EQ(out.substr(0, 1), "\n");
+  for (std::size_t at = 0; at < out.size();) {
+    std::size_t next = std::min(out.find('\n', at + 1), out.size());
+    EXPECT_LE(next - at, kPrintLimit) << testing::PrintToString(out.substr(at, next - at));
+    at = next;
+  }
+  std::string credit = out.substr(0, out.find('\n', 1));
+  EXPECT_EQ(credit.substr(0, 9), "\n        ") << "eight blanks";
+  EXPECT_NE(credit[9], ' ');
+  EXPECT_TRUE(credit.ends_with("version 1.1")) << credit;
 }
 
 }  // namespace

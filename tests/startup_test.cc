@@ -32,12 +32,6 @@ Started start(const std::vector<std::string>& args, const std::string& keys = ""
 
 const std::string kTopScreen = "\n<CLS><AT 1,1>\r\nTop of the tree";
 
-TEST(Startup, NoFilename) {
-  Started s = start({"dotmenu"});
-  EXPECT_EQ(s.status, 2);
-  EXPECT_EQ(s.output, "error: no filename ");
-}
-
 TEST(Startup, OptionWords) {
   TempDir dir;
   dir.write("MENU001.TXT", worked_example());
@@ -64,48 +58,28 @@ TEST(Startup, OptionWords) {
   }
 }
 
+// The name that option "f" makes is the one loaded; the errors it can end
+// in are in the bad-input tests.
 TEST(Startup, SelectorFileSuppliesSeventhCharacter) {
   struct Case {
-    std::string name;
-    std::string selector;  // empty: no polled.dat at all
-    bool selector_is_dir;
-    int status;
-    std::string want;  // the start of the output
+    std::string selector;  // the bytes of polled.dat
     const char* why;
   };
   const Case cases[] = {
-      {"MENU001.TXT", "7", false, 0, kTopScreen, "MENU007.TXT is loaded"},
-      {"MENU001.TXT", "7" + std::string(39, 'q'), false, 0, kTopScreen, "40 bytes: only the first counts"},
-      {"MENU001.TXT", "", false, 2, "error: cannot open polled.dat", "no selector file"},
-      {"MENU001.TXT", "", true, 2, "error: cannot read polled.dat", "a directory cannot be read"},
-      {"MENU001.TXT", "9", false, 2, "error: cannot open MENU009.TXT", "the changed name is reported"},
-      {"MENU0", "7", false, 2, "error: name too short MENU0", "a name of fewer than seven characters"},
-      {"MENU001.TXT", std::string("\0", 1), false, 2, "error: cannot open MENU00", "a zero byte ends the name"},
+      {"7", "MENU007.TXT is loaded"},
+      {"7" + std::string(39, 'q'), "40 bytes: only the first counts"},
+      {std::string(1, '\0') + "7", "a zero byte ends the name: MENU00 is loaded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     dir.write("MENU007.TXT", worked_example());
-    if (c.selector_is_dir) {
-      std::filesystem::create_directory("polled.dat");
-    } else if (!c.selector.empty()) {
-      dir.write("polled.dat", c.selector);
-    }
-    Started s = start({"", c.name, "f"});
-    EXPECT_EQ(s.status, c.status);
-    EXPECT_EQ(s.output.substr(0, c.want.size()), c.want);
-    if (c.status == 2) {
-      EXPECT_EQ(s.output, c.want);
-    }
+    dir.write("MENU00", worked_example());
+    dir.write("polled.dat", c.selector);
+    Started s = start({"", "MENU001.TXT", "f"});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.output.find(kTopScreen), 0u);
   }
-}
-
-TEST(Startup, EmptySelectorFileCannotBeRead) {
-  TempDir dir;
-  dir.write("polled.dat", "");
-  Started s = start({"", "MENU001.TXT", "f"});
-  EXPECT_EQ(s.status, 2);
-  EXPECT_EQ(s.output, "error: cannot read polled.dat");
 }
 
 TEST(Startup, SelectorIgnoredWithoutOptionF) {

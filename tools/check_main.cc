@@ -2,12 +2,16 @@
 // its author meant, and draws the tree the browser reaches. main() only
 // reads the command line and the files and writes the reports.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/document.h"
 #include "tools/checker.h"
+#include "tools/text.h"
 #include "tools/tree_view.h"
 
 #ifdef _WIN32
@@ -24,12 +28,13 @@ constexpr char kUsageMore[] =
     "its author meant, as FILE:LINE: error:, warning: and note: lines on\n"
     "standard error.\n"
     "\n"
-    "  --pages  also note every block whose text fills more than one page\n"
-    "  --tree   write the tree of blocks that keys reach, as an outline\n"
-    "  --dot    write that tree as a Graphviz digraph\n"
+    "  --pages     also note every block whose text fills more than one page\n"
+    "  --tree      write the tree of blocks that keys reach, as an outline\n"
+    "  --dot       write that tree as a Graphviz digraph\n"
+    "  -h, --help  write this text\n"
     "\n"
     "Exit status: 0 when no file has an error, 1 when one has, 2 when a file\n"
-    "cannot be read or the command line is wrong.\n";
+    "cannot be read, the output cannot be written or the command line is wrong.\n";
 
 constexpr char kVersion[] = "dotmenu-check version 1.1\n";
 constexpr char kProgram[] = "dotmenu-check";
@@ -40,6 +45,33 @@ constexpr int kFaulty = 1;
 constexpr int kUnreadable = 2;
 
 enum class View { kNone, kTree, kDot };
+
+// A stream the program writes to; the first failure is kept, with its
+// reason, and every write after it is dropped.
+class Output : public dotmenu::TextSink {
+ public:
+  Output(std::FILE* file, const char* name) : file_(file), name_(name) {}
+
+  void write(std::string_view text) override {
+    if (error_ != 0 || text.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) error_ = errno != 0 ? errno : EIO;
+  }
+  /// Writes out what is buffered; false, with the reason kept, when some write failed.
+  bool finish() {
+    if (error_ == 0 && std::fflush(file_) != 0) error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+  }
+  /// "cannot write standard output: REASON".
+  std::string failure() const { return std::string("cannot write ") + name_ + ": " + std::strerror(error_); }
+
+ private:
+  std::FILE* file_;
+  const char* name_;
+  int error_ = 0;
+};
+
+Output out(stdout, "standard output");
+Output err(stderr, "standard error");
 
 struct CommandLine {
   dotmenu::CheckOptions options;
@@ -59,13 +91,23 @@ void set_view(CommandLine& c, View v) {
   c.view = v;
 }
 
+void show_help(CommandLine& c) {
+  out.write(kUsageLine);
+  out.write(kUsageMore);
+  c.info = true;
+}
+
 constexpr Flag kFlags[] = {
     {"--pages", [](CommandLine& c) { c.options.pages = true; }},
     {"--tree", [](CommandLine& c) { set_view(c, View::kTree); }},
     {"--dot", [](CommandLine& c) { set_view(c, View::kDot); }},
-    {"--help",
-     [](CommandLine& c) { c.info = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsageMore, stdout) >= 0; }},
-    {"--version", [](CommandLine& c) { c.info = std::fputs(kVersion, stdout) >= 0; }},
+    {"--help", show_help},
+    {"-h", show_help},
+    {"--version",
+     [](CommandLine& c) {
+       out.write(kVersion);
+       c.info = true;
+     }},
 };
 
 // Takes one word of the command line; after "--" every word is a file.
@@ -81,7 +123,7 @@ void take_word(CommandLine& c, const std::string& word, bool& files_only) {
   for (const Flag& f : kFlags) {
     if (word == f.word) return f.apply(c);
   }
-  c.error = "unknown option " + word;
+  c.error = "unknown option " + dotmenu::safe_name(word);
 }
 
 CommandLine read_command_line(const std::vector<std::string>& args) {
@@ -92,7 +134,8 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   return c;
 }
 
-// The browser's one-line reason for a file it cannot load, or "" when it can.
+// The browser's one-line reason for a file it cannot load, or "" when it can;
+// `name` is already shown safely.
 std::string load_failure(dotmenu::LoadError e, const std::string& name) {
   switch (e) {
     case dotmenu::LoadError::kCannotOpen:
@@ -109,15 +152,16 @@ std::string load_failure(dotmenu::LoadError e, const std::string& name) {
 // Writes the reports on `result` for `name` and returns the file's status.
 int report(const std::string& name, const CheckResult& result, const CommandLine& c) {
   int status = kClean;
+  std::string shown_name = dotmenu::safe_name(name);
   for (const dotmenu::Diagnostic& d : result.diagnostics) {
-    std::fprintf(stderr, "%s\n", dotmenu::format_diagnostic(name, d).c_str());
+    err.write(dotmenu::format_diagnostic(shown_name, d) + "\n");
     if (dotmenu::severity_of(d.fault) == dotmenu::Severity::kError) status = kFaulty;
   }
   if (c.view == View::kTree) {
-    if (c.files.size() > 1) std::printf("%s:\n", name.c_str());
-    std::fputs(dotmenu::tree_text(result.outline).c_str(), stdout);
+    if (c.files.size() > 1) out.write(shown_name + ":\n");
+    dotmenu::write_tree(result.outline, out);
   } else if (c.view == View::kDot) {
-    std::fputs(dotmenu::dot_text(result.outline, name).c_str(), stdout);
+    dotmenu::write_dot(result.outline, name, out);
   }
   return status;
 }
@@ -126,26 +170,34 @@ int check_file(const std::string& name, const CommandLine& c) {
   std::vector<unsigned char> document;
   dotmenu::LoadError e = dotmenu::read_document(name, document);
   if (e == dotmenu::LoadError::kTooBig) return report(name, dotmenu::too_big_result(), c);
-  std::string failure = load_failure(e, name);
+  std::string failure = load_failure(e, dotmenu::safe_name(name));
   if (!failure.empty()) {
-    std::fprintf(stderr, "%s: error: %s\n", kProgram, failure.c_str());
+    err.write(std::string(kProgram) + ": error: " + failure + "\n");
     return kUnreadable;
   }
   return report(name, dotmenu::check_document(document, c.options), c);
 }
 
+// Ends the run: a failed write, of any size, is a failure of its own.
+int finish(int status) {
+  bool written = out.finish();
+  if (!written) err.write(std::string(kProgram) + ": error: " + out.failure() + "
+");
+  if (!err.finish() || !written) return kUnreadable;
+  return status;
+}
+
 // The whole program over its arguments, argument 0 included; returns the exit status.
 int run(const std::vector<std::string>& args) {
   CommandLine c = read_command_line(args);
-  if (c.info) return std::fflush(stdout) == 0 ? kClean : kUnreadable;
+  if (c.info) return finish(kClean);
   if (!c.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, c.error.c_str(), kUsageLine);
-    return kUnreadable;
+    err.write(std::string(kProgram) + ": " + c.error + "\n" + kUsageLine);
+    return finish(kUnreadable);
   }
   int status = kClean;
   for (const std::string& name : c.files) status = std::max(status, check_file(name, c));
-  if (std::fflush(stdout) != 0) return kUnreadable;
-  return status;
+  return finish(status);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ namespace {
 
 // The "." and the code of a header line; the title follows them.
 constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
+// A report lists this many shared children, and counts the rest.
+constexpr std::size_t kListedChildren = 4;
+// A UTF-8 character takes at most four bytes.
+constexpr std::size_t kLongestCharacter = 4;
 // The screen is this wide; a wider line wraps.
 constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
@@ -44,6 +48,9 @@ struct ShownLines {
   std::vector<int> whole;
   std::vector<bool> title;
 };
+
+// A byte that continues a UTF-8 character begun by an earlier byte.
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 const char* line_end_name(LineEnd e) {
   return e == LineEnd::kCrLf ? "carriage return and line feed" : "a bare line feed";
@@ -77,6 +84,10 @@ class Checker {
     for (const AuthorBlock& b : structure_.blocks) check_block(b);
     check_dot_lines();
     check_children();
+    // Parents whose stems give the same children, then every other child
+    // whose z leads elsewhere than its parent (shared children are told once).
+    check_shared_stems();
+    check_up_lines_lead_back();
     // Every path of keys from the top block: the outline, and the blocks on it.
     reach_ = reach_blocks(top_, document_, text_, probe_, codes_);
     reach_.outline.utf8 = utf8_;
@@ -86,14 +97,31 @@ class Checker {
     // own header line and of each block the keys reach, which may open at a
     // line its author meant as text.
     check_wide_lines();
-    std::stable_sort(out_.begin(), out_.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return {std::move(out_), std::move(reach_.outline)};
+    return {in_line_order(), std::move(reach_.outline)};
   }
 
  private:
   void add(std::size_t line, Fault fault, std::vector<std::string> args) {
+    owners_.push_back(out_.size());
     out_.push_back({line, fault, std::move(args)});
+  }
+  // A note that belongs to the report added last: it follows that report,
+  // wherever its own line is.
+  void add_note_to_last(std::size_t line, Fault fault, std::vector<std::string> args) {
+    owners_.push_back(out_.size() - 1);
+    out_.push_back({line, fault, std::move(args)});
+  }
+  // The reports by line, each note that belongs to another right after it.
+  std::vector<Diagnostic> in_line_order() {
+    std::vector<std::size_t> order(out_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return std::make_pair(out_[owners_[a]].line, owners_[a]) < std::make_pair(out_[owners_[b]].line, owners_[b]);
+    });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(out_.size());
+    for (std::size_t i : order) sorted.push_back(std::move(out_[i]));
+    return sorted;
   }
   std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }
   std::string code_at(std::size_t start) const {
@@ -147,7 +175,8 @@ class Checker {
     if (*found != b.start - 1) return report_hidden(b, *found);
     check_code_letter(b);
     const BlockRun& r = probe_.run(*found);
-    if (options_.pages && r.pages > 1) add(b.header, Fault::kLongText, {std::to_string(r.pages)});
+    if (options_.pages && r.pages > 1) add(b.header, Fault::kLongText, {quoted(b.code), std::to_string(r.pages)});
+    for (std::size_t end : r.page_ends) check_page_end(end);
     check_steps(b, r);
   }
 
@@ -160,7 +189,7 @@ class Checker {
     DotRole role = d != nullptr ? d->role : DotRole::kText;
     if (role == DotRole::kHeader) {
       add(b.header, Fault::kDuplicateCode, {quoted(b.code), std::to_string(first)});
-      if (noted_firsts_.insert(first).second) add(first, Fault::kFirstOfCode, {quoted(b.code)});
+      if (noted_firsts_.insert(first).second) add_note_to_last(first, Fault::kFirstOfCode, {quoted(b.code)});
     } else if (role == DotRole::kText) {
       add(first, Fault::kTextTakenForHeader, {quoted(b.code), std::to_string(b.header)});
     } else {
@@ -297,6 +326,129 @@ class Checker {
     }
   }
 
+  // The block whose own header line is where `find_block` finds the line
+  // feed `feed`, or null.
+  const AuthorBlock* block_found_at(std::size_t feed) {
+    std::size_t line = line_of_feed(feed);
+    auto b = std::lower_bound(structure_.blocks.begin(), structure_.blocks.end(), line,
+                              [](const AuthorBlock& block, std::size_t header) { return block.header < header; });
+    if (b == structure_.blocks.end() || b->header != line || own_feed(*b) != feed) return nullptr;
+    return &*b;
+  }
+
+  // The run of `b` when `find_block` finds it at its own header line and
+  // the down step takes the choice line written for it; else null (a fault
+  // of its own says where its keys lead).
+  const BlockRun* parent_run(const AuthorBlock& b) {
+    std::optional<std::size_t> feed = own_feed(b);
+    if (!feed || b.choice == 0) return nullptr;
+    const BlockRun& r = probe_.run(*feed);
+    if (!r.has_stem || line_of_feed(r.choice_feed) != b.choice) return nullptr;
+    return &r;
+  }
+
+  // The children a key selects under `prefix`: the key, and the line feed of each.
+  std::vector<std::pair<unsigned char, std::size_t>> selectable_children(const std::string& prefix) const {
+    std::vector<std::pair<unsigned char, std::size_t>> children;
+    codes_.for_each_child(prefix, [&](unsigned char key, std::size_t child) {
+      if (command_key_of(key) == nullptr) children.emplace_back(key, child);
+    });
+    return children;
+  }
+
+  // Where z leads from the block whose run is `r`, in a few words.
+  std::string where_z_leads(const BlockRun& r) {
+    switch (r.up) {
+      case UpStep::kNoUpLine:
+        return "z ends dotmenu with \"cant find code\"";
+      case UpStep::kTopMarker:
+        return "z ends dotmenu";
+      case UpStep::kCode:
+        break;
+    }
+    if (probe_.find(r.up_code)) return "z goes to block " + quoted(r.up_code);
+    return "z looks for the missing block " + quoted(r.up_code);
+  }
+
+  // The first few of `children`, each with its key and where z leads from it.
+  std::string children_text(const std::vector<std::pair<unsigned char, std::size_t>>& children) {
+    std::string text;
+    std::size_t listed = std::min(children.size(), kListedChildren);
+    for (std::size_t i = 0; i < listed; ++i) {
+      const auto& [key, feed] = children[i];
+      if (i > 0) text += ", ";
+      text += quoted(code_at(feed + 1)) + " (key " + key_typed(key) + "; " + where_z_leads(probe_.run(feed)) + ")";
+    }
+    if (listed < children.size()) text += ", and " + std::to_string(children.size() - listed) + " more";
+    return text;
+  }
+
+  // Two choice lines with the same stem give the same child codes: warns at
+  // each later one, with a note at the first, when a block has such a code.
+  void check_shared_stems() {
+    // A child prefix -> each choice line that gives it, with its block, in line order.
+    std::map<std::string, std::map<std::size_t, const AuthorBlock*>> parents_of;
+    for (const AuthorBlock& b : structure_.blocks) {
+      if (const BlockRun* r = parent_run(b)) parents_of[r->child_prefix].emplace(b.choice, &b);
+    }
+    for (const auto& [prefix, parents] : parents_of) {
+      if (parents.size() < 2) continue;
+      std::vector<std::pair<unsigned char, std::size_t>> children = selectable_children(prefix);
+      if (children.empty()) continue;
+      for (const auto& child : children) shared_children_.insert(child.second);
+      std::string stem = quoted(prefix.substr(1));
+      std::string list = children_text(children);
+      const auto& [first_line, first] = *parents.begin();
+      for (auto it = std::next(parents.begin()); it != parents.end(); ++it) {
+        add(it->first, Fault::kSharedStem, {quoted(it->second->code), stem, quoted(first->code), list});
+        if (it != std::next(parents.begin())) continue;
+        add_note_to_last(first_line, Fault::kSharedStemFirst,
+                         {quoted(first->code), stem, quoted(it->second->code), std::to_string(it->first)});
+      }
+    }
+  }
+
+  // Notes each child whose own up line leads elsewhere than the parent whose
+  // key selects it.
+  void check_up_lines_lead_back() {
+    for (const AuthorBlock& parent : structure_.blocks) {
+      const BlockRun* r = parent_run(parent);
+      if (r == nullptr) continue;
+      std::size_t parent_feed = parent.start - 1;
+      for (const auto& [key, child] : selectable_children(r->child_prefix)) {
+        if (child != parent_feed && shared_children_.count(child) == 0) check_leads_back(parent, key, child);
+      }
+    }
+  }
+
+  void check_leads_back(const AuthorBlock& parent, unsigned char key, std::size_t child_feed) {
+    const AuthorBlock* child = block_found_at(child_feed);
+    if (child == nullptr || child->up == 0) return;
+    const BlockRun& r = probe_.run(child_feed);
+    // A child whose z takes some other up line has a fault of its own.
+    if (r.up != UpStep::kCode || line_of_feed(r.up_feed) != child->up) return;
+    std::optional<std::size_t> target = probe_.find(r.up_code);
+    if (!target || *target == parent.start - 1) return;
+    add(child->up, Fault::kUpLeadsElsewhere,
+        {quoted(child->code), quoted(r.up_code), quoted(parent.code), "\"" + key_typed(key) + "\""});
+  }
+
+  // A full page leaves out the byte before the line feed that ends it: with
+  // CR LF lines that is the carriage return, and nothing is lost.
+  void check_page_end(std::size_t at) {
+    if (at + 1 >= text_.size() || text_[at + 1] != '\n' || !page_ends_.insert(at).second) return;
+    unsigned char c = static_cast<unsigned char>(text_[at]);
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') return;  // nothing the reader would see
+    std::size_t first = at;
+    if (utf8_) {
+      while (first > 0 && at - first < kLongestCharacter - 1 && continues_character(text_[first])) --first;
+    }
+    std::string character = "\"" + shown(text_.substr(first, at + 1 - first), utf8_) + "\"";
+    std::size_t line = lines_.number_at(at);
+    if (first == at) return add(line, Fault::kPageEndDropsCharacter, {character});
+    add(line, Fault::kPageEndBreaksCharacter, {character, "\"" + shown(text_.substr(first, at - first), utf8_) + "\""});
+  }
+
   // Warns of the blocks that no path of keys reaches, once for each block
   // whose parent is reached or missing, counting the blocks below it.
   void check_unreached() {
@@ -401,9 +553,12 @@ class Checker {
   CodeIndex codes_;
   bool utf8_;  // the browser shows the document as UTF-8
   std::vector<Diagnostic> out_;
+  std::vector<std::size_t> owners_;  // for each of `out_`, the report it belongs to: itself, or the one a note explains
   std::set<std::size_t> header_faults_;  // header lines with a fault that already says no key reaches them
   std::set<std::size_t> noted_firsts_;
   std::set<std::size_t> checked_children_;
+  std::set<std::size_t> shared_children_;        // line feeds of children that parents with the same stem share
+  std::set<std::size_t> page_ends_;              // the page ends already checked
   std::vector<std::string> explained_prefixes_;  // child codes whose unreachability another fault explains
   Reach reach_;
 };

@@ -64,7 +64,22 @@ constexpr FaultRule kFaultRules[] = {
      "dotmenu does not see that choice line: {1}"},
     {Fault::kWideLine, Severity::kWarning, "line is {1} columns wide: the 80-column screen wraps it"},
     {Fault::kLongText, Severity::kNote,
-     "block text fills {1} pages: dotmenu shows it a page at a time, with \"type return to continue\" between"},
+     "the text of block {1} fills {2} pages: dotmenu shows it a page at a time, with \"type return to continue\" "
+     "between"},
+    {Fault::kSharedStem, Severity::kWarning,
+     "block {1} has the same stem {2} as block {3}, so keys in both select the same children, and z in each child "
+     "leads to one block only: {4}"},
+    {Fault::kSharedStemFirst, Severity::kNote, "block {1} has the stem {2} first; block {3} at line {4} has it too"},
+    {Fault::kUpLeadsElsewhere, Severity::kNote,
+     "z in block {1} goes to block {2}, not back to block {3}, whose key {4} leads here"},
+    {Fault::kPageEndDropsCharacter, Severity::kWarning,
+     "this line ends a full page, where dotmenu leaves out the byte before the line feed: at the foot of the page "
+     "its last character {1} is missing; end the lines with carriage return and line feed, so that this byte is the "
+     "carriage return"},
+    {Fault::kPageEndBreaksCharacter, Severity::kWarning,
+     "this line ends a full page, where dotmenu leaves out the byte before the line feed: at the foot of the page "
+     "its last character {1} shows broken, as {2}; end the lines with carriage return and line feed, so that this "
+     "byte is the carriage return"},
 };
 
 struct EffectRule {

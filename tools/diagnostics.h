@@ -42,6 +42,11 @@ enum class Fault {
   kBareFeedHeader,
   kWideLine,
   kLongText,
+  kSharedStem,
+  kSharedStemFirst,
+  kUpLeadsElsewhere,
+  kPageEndDropsCharacter,
+  kPageEndBreaksCharacter,
 };
 
 /// What a step leads to, as part of a fault's text; the table in diagnostics.cc gives each its words.

@@ -15,7 +15,10 @@ constexpr unsigned char kAnyLetter = 'a';
 
 }  // namespace
 
-Probe::Probe(std::vector<unsigned char> document) : browser_(console_) { browser_.document = std::move(document); }
+Probe::Probe(std::vector<unsigned char> document) : browser_(console_) {
+  browser_.document = std::move(document);
+  console_.watch(browser_.document, browser_.text_pos);
+}
 
 std::string Probe::key_code() const {
   return std::string(browser_.search_key.begin() + kKeyCode, browser_.search_key.begin() + kKeyCode + kCodeBytes);
@@ -59,6 +62,7 @@ const BlockRun& Probe::run(std::size_t feed) {
   browser_.text_pos = feed + kHeaderBytes;
   show_block(browser_);
   r.pages = console_.clears();
+  r.page_ends = console_.page_ends();
   r.shown_end = browser_.text_pos;
   take_down_step(r);
   take_up_step(r);

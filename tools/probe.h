@@ -20,14 +20,15 @@ enum class UpStep { kCode, kTopMarker, kNoUpLine };
 
 /// What the browser does with one block: the display, then each step.
 struct BlockRun {
-  int pages = 0;                  ///< screens the display clears
-  std::size_t shown_end = 0;      ///< where the display leaves `text_pos`
-  bool has_stem = false;          ///< the down step finds a choice line; else a key ends with "cant find .y code"
-  std::size_t choice_feed = 0;    ///< has_stem: the line feed that opens that choice line
-  std::string child_prefix;       ///< has_stem: "a" and the stem, the first four bytes of every child's code
-  UpStep up = UpStep::kNoUpLine;  ///< kNoUpLine: "z" ends with "cant find code"
-  std::size_t up_feed = 0;        ///< kCode, kTopMarker: the line feed that opens the up line the step reads
-  std::string up_code;            ///< kCode: the code that up line names
+  int pages = 0;                       ///< screens the display clears
+  std::vector<std::size_t> page_ends;  ///< where each full page stops: the byte before its last line feed, not shown
+  std::size_t shown_end = 0;           ///< where the display leaves `text_pos`
+  bool has_stem = false;               ///< the down step finds a choice line; else a key ends with "cant find .y code"
+  std::size_t choice_feed = 0;         ///< has_stem: the line feed that opens that choice line
+  std::string child_prefix;            ///< has_stem: "a" and the stem, the first four bytes of every child's code
+  UpStep up = UpStep::kNoUpLine;       ///< kNoUpLine: "z" ends with "cant find code"
+  std::size_t up_feed = 0;             ///< kCode, kTopMarker: the line feed that opens the up line the step reads
+  std::string up_code;                 ///< kCode: the code that up line names
 };
 
 class Probe {

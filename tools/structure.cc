@@ -111,12 +111,6 @@ const DotLine* Structure::dot_at(std::size_t line) const {
   return it != dots.end() && it->line == line ? &*it : nullptr;
 }
 
-const AuthorBlock* Structure::block_holding(std::size_t line) const {
-  auto it = std::upper_bound(blocks.begin(), blocks.end(), line,
-                             [](std::size_t n, const AuthorBlock& b) { return n < b.header; });
-  return it == blocks.begin() ? nullptr : &*(it - 1);
-}
-
 Structure read_structure(std::string_view text, const LineTable& lines) { return Reader(text, lines).read(); }
 
 }  // namespace dotmenu

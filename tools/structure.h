@@ -42,8 +42,6 @@ struct Structure {
 
   /// The dot line numbered `line`, or null.
   const DotLine* dot_at(std::size_t line) const;
-  /// The block whose header line is `line` or the last one before it, or null.
-  const AuthorBlock* block_holding(std::size_t line) const;
 };
 
 /// Reads `text` (a document up to its end marker, split by `lines`) as its

@@ -24,6 +24,16 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 // would ring the bell or move the cursor in a report: shown as glyphs here.
 bool moves_cursor(unsigned char c) { return c == '\a' || c == '\b' || c == '\r'; }
 
+void append_hex(unsigned char c, std::string& out) {
+  out += "\\x";
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 0x0F];
+}
+
+// Terminals take U+0080 to U+009F as controls, as they take C0.
+constexpr char32_t kC1First = 0x80;
+constexpr char32_t kC1Last = 0x9F;
+
 void append_escaped(unsigned char c, std::string& out) {
   for (const NamedEscape& e : kNamedEscapes) {
     if (e.byte == c) {
@@ -35,9 +45,7 @@ void append_escaped(unsigned char c, std::string& out) {
     out += static_cast<char>(c);
     return;
   }
-  out += "\\x";
-  out += kHexDigits[c >> 4];
-  out += kHexDigits[c & 0x0F];
+  append_hex(c, out);
 }
 
 }  // namespace
@@ -69,6 +77,30 @@ std::string shown(std::string_view bytes, bool utf8) {
     }
   }
   renderer.flush(out);
+  return out;
+}
+
+std::string safe_name(std::string_view bytes) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] >= 0x20 && p[i] < 0x7F) {
+      out += static_cast<char>(p[i++]);
+      continue;
+    }
+    Utf8Decode d = decode_utf8(p + i, n - i);
+    bool passes = p[i] >= 0x80 && d.status == Utf8Status::kWellFormed && (d.cp < kC1First || d.cp > kC1Last);
+    std::size_t length = d.status == Utf8Status::kWellFormed ? d.length : 1;
+    for (std::size_t k = 0; k < length; ++k) {
+      if (passes) {
+        out += static_cast<char>(p[i + k]);
+      } else {
+        append_hex(p[i + k], out);
+      }
+    }
+    i += length;
+  }
   return out;
 }
 

@@ -24,6 +24,11 @@ std::string key_typed(unsigned char key);
 /// as its glyph; `utf8` says whether the document is shown as UTF-8.
 std::string shown(std::string_view bytes, bool utf8);
 
+/// `bytes` with every control (C0, DEL, and C1 also as UTF-8) and every byte
+/// that is not part of well-formed UTF-8 written as \xHH; the rest, well-formed
+/// UTF-8 included, as it stands. For file names and command-line words.
+std::string safe_name(std::string_view bytes);
+
 /// `bytes` without the blanks, tabs and carriage returns at either end.
 std::string_view trimmed(std::string_view bytes);
 

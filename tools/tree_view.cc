@@ -12,57 +12,98 @@ namespace {
 
 constexpr char kIndent[] = "  ";
 
-// Writes the outline depth first, each block once.
+// Writes the outline depth first, each block once, with a stack of its own
+// instead of recursion, so that a chain of thousands of blocks is no risk.
 class TreeWriter {
  public:
-  explicit TreeWriter(const Outline& outline)
-      : outline_(outline), written_(outline.blocks.size(), false), selected_(outline.blocks.size(), false) {}
+  TreeWriter(const Outline& outline, TextSink& out)
+      : outline_(outline),
+        out_(out),
+        written_(outline.blocks.size(), false),
+        selected_(outline.blocks.size(), false),
+        reaches_(outline.blocks.size(), 0) {}
 
-  std::string write() {
-    if (outline_.blocks.empty()) return "";
-    mark_selected(0);
-    write_block(0, "", 0);
-    return out_;
+  void write() {
+    if (outline_.blocks.empty()) return;
+    count_reaches();
+    enter(0, "", 0);
+    while (!stack_.empty()) step();
   }
 
  private:
-  // A block is in the tree of keys when some key selects it; the others are
-  // reached only by z, and stand under the first block that leads up to them.
-  void mark_selected(std::size_t root) {
-    std::vector<std::size_t> stack = {root};
-    selected_[root] = true;
-    while (!stack.empty()) {
-      std::size_t at = stack.back();
-      stack.pop_back();
-      for (const auto& [key, child] : outline_.blocks[at].children) {
-        if (!selected_[child]) stack.push_back(child);
+  // A block in the outline whose children are being written.
+  struct Frame {
+    std::size_t block;
+    int depth;
+    std::size_t next_child = 0;  // the index in `children` of the next one to write
+    bool up_done = false;        // the block only z reaches from here is written or not due
+  };
+
+  // How many keys select each block; a block that no key selects is reached
+  // only by z, and stands under the first block that leads up to it.
+  void count_reaches() {
+    selected_[0] = true;
+    for (const ReachedBlock& b : outline_.blocks) {
+      for (const auto& [key, child] : b.children) {
         selected_[child] = true;
+        ++reaches_[child];
       }
     }
+    // The top block stands first without a key selecting it there.
+    ++reaches_[0];
   }
 
-  void write_block(std::size_t at, const std::string& key, int depth) {
+  // Writes the next line under the frame on top of the stack, or leaves it.
+  void step() {
+    Frame& f = stack_.back();
+    const ReachedBlock& b = outline_.blocks[f.block];
+    if (f.next_child < b.children.size()) {
+      const auto& [key, child] = b.children[f.next_child++];
+      return enter(child, key_typed(key), f.depth + 1);
+    }
+    if (!f.up_done) {
+      f.up_done = true;
+      if (b.up_target && !selected_[*b.up_target] && !written_[*b.up_target]) {
+        return enter(*b.up_target, key_typed(static_cast<unsigned char>(kConfigChars[kUpKey])), f.depth + 1);
+      }
+    }
+    stack_.pop_back();
+  }
+
+  // Writes block `at` where `key` reaches it, and opens its children when
+  // it is met for the first time.
+  void enter(std::size_t at, const std::string& key, int depth) {
+    int others = reaches_[at] - 1;
+    if (written_[at] && others > kMarkedReaches) return;  // counted where it is listed
+    std::string line = lead(depth);
+    if (!key.empty()) line += key + " ";
     const ReachedBlock& b = outline_.blocks[at];
-    for (int i = 0; i < depth; ++i) out_ += kIndent;
-    if (!key.empty()) out_ += key + " ";
-    out_ += escaped(b.code);
-    if (!b.title.empty()) out_ += " " + shown(b.title, outline_.utf8);
+    line += escaped(b.code);
+    if (!b.title.empty()) line += " " + shown(b.title, outline_.utf8);
     if (written_[at]) {
-      out_ += " (above)\n";
+      out_.write(line + " (above)\n");
       return;
     }
-    out_ += "\n";
+    if (others > kMarkedReaches) line += " (" + std::to_string(others) + " other reaches)";
+    out_.write(line + "\n");
     written_[at] = true;
-    for (const auto& [k, child] : b.children) write_block(child, key_typed(k), depth + 1);
-    if (b.up_target && !selected_[*b.up_target] && !written_[*b.up_target]) {
-      write_block(*b.up_target, key_typed(static_cast<unsigned char>(kConfigChars[kUpKey])), depth + 1);
-    }
+    stack_.push_back({at, depth});
+  }
+
+  // The indentation of a line at `depth`, or its depth as a number.
+  static std::string lead(int depth) {
+    if (depth > kIndentedDepth) return "[" + std::to_string(depth) + "] ";
+    std::string indent;
+    for (int i = 0; i < depth; ++i) indent += kIndent;
+    return indent;
   }
 
   const Outline& outline_;
+  TextSink& out_;
   std::vector<bool> written_;
   std::vector<bool> selected_;
-  std::string out_;
+  std::vector<int> reaches_;  // how many places the outline could list each block
+  std::vector<Frame> stack_;
 };
 
 // `text` inside a DOT double-quoted string.
@@ -87,18 +128,18 @@ std::string node_name(std::size_t index) { return "b" + std::to_string(index); }
 
 }  // namespace
 
-std::string tree_text(const Outline& outline) { return TreeWriter(outline).write(); }
+void write_tree(const Outline& outline, TextSink& out) { TreeWriter(outline, out).write(); }
 
-std::string dot_text(const Outline& outline, const std::string& name) {
-  std::string out = "digraph " + dot_string(name) + " {\n  node [shape=box];\n";
+void write_dot(const Outline& outline, const std::string& name, TextSink& out) {
+  out.write("digraph " + dot_string(safe_name(name)) + " {\n  node [shape=box];\n");
   for (std::size_t i = 0; i < outline.blocks.size(); ++i) {
-    out += "  " + node_name(i) + " [label=" + node_label(outline.blocks[i], outline.utf8) + "];\n";
+    out.write("  " + node_name(i) + " [label=" + node_label(outline.blocks[i], outline.utf8) + "];\n");
   }
   std::map<std::string, std::string> missing;  // code -> node name
   for (std::size_t i = 0; i < outline.blocks.size(); ++i) {
     const ReachedBlock& b = outline.blocks[i];
     for (const auto& [key, child] : b.children) {
-      out += "  " + node_name(i) + " -> " + node_name(child) + " [label=" + dot_string(key_typed(key)) + "];\n";
+      out.write("  " + node_name(i) + " -> " + node_name(child) + " [label=" + dot_string(key_typed(key)) + "];\n");
     }
     if (b.up != UpStep::kCode) continue;
     std::string target;
@@ -107,13 +148,13 @@ std::string dot_text(const Outline& outline, const std::string& name) {
     } else if (auto [it, added] = missing.emplace(b.up_code, "m" + std::to_string(missing.size())); added) {
       target = it->second;
       ReachedBlock gone{b.up_code, "(missing)", {}, UpStep::kNoUpLine, "", std::nullopt};
-      out += "  " + target + " [label=" + node_label(gone, false) + ", style=dashed, color=red, fontcolor=red];\n";
+      out.write("  " + target + " [label=" + node_label(gone, false) + ", style=dashed, color=red, fontcolor=red];\n");
     } else {
       target = it->second;
     }
-    out += "  " + node_name(i) + " -> " + target + " [style=dashed];\n";
+    out.write("  " + node_name(i) + " -> " + target + " [style=dashed];\n");
   }
-  return out + "}\n";
+  out.write("}\n");
 }
 
 }  // namespace dotmenu

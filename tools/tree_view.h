@@ -1,25 +1,44 @@
 // The two pictures of the tree that the browser reaches: an indented outline
-// for reading, and a Graphviz digraph for drawing.
+// for reading, and a Graphviz digraph for drawing. Both are written piece by
+// piece as they are made, so that no document makes a picture held whole.
 #ifndef DOTMENU_TOOLS_TREE_VIEW_H_
 #define DOTMENU_TOOLS_TREE_VIEW_H_
 
 #include <string>
+#include <string_view>
 
 #include "tools/reach.h"
 
 namespace dotmenu {
 
-/// The outline: the top block's code and title on the first line, then each
-/// block a key selects, indented two blanks a level below its parent, as
-/// "KEY CODE TITLE"; a block reached only by "z" stands under the block whose
-/// up line leads there, with the key "z"; a block met again shows "(above)".
-std::string tree_text(const Outline& outline);
+/// Where a picture goes.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  /// Takes the next piece of the picture.
+  virtual void write(std::string_view text) = 0;
+};
 
-/// A digraph named `name`: one box per block, labelled with its code and
-/// title; a solid edge labelled with the key for each child, a dashed edge
-/// for each up line, and a red dashed box for each block an up line names
-/// that is missing.
-std::string dot_text(const Outline& outline, const std::string& name);
+/// A block's later reaches are each marked "(above)" up to this many; a
+/// block reached more often is listed once, with the count of the others.
+inline constexpr int kMarkedReaches = 1;
+/// Deeper lines of the outline begin with their depth instead of indentation.
+inline constexpr int kIndentedDepth = 8;
+
+/// Writes the outline: the top block's code and title on the first line,
+/// then each block a key selects, indented two blanks a level below its
+/// parent (past `kIndentedDepth` levels, "[DEPTH] " instead), as "KEY CODE
+/// TITLE"; a block reached only by "z" stands under the block whose up line
+/// leads there, with the key "z". A block met again shows "(above)" there,
+/// or, when it has more than `kMarkedReaches` other reaches, is listed only
+/// where it is met first, followed by "(N other reaches)".
+void write_tree(const Outline& outline, TextSink& out);
+
+/// Writes a digraph named `name` (as `safe_name` shows it): one box per
+/// block, labelled with its code and title; a solid edge labelled with the
+/// key for each child, a dashed edge for each up line, and a red dashed box
+/// for each block an up line names that is missing.
+void write_dot(const Outline& outline, const std::string& name, TextSink& out);
 
 }  // namespace dotmenu
 

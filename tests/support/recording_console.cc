@@ -2,6 +2,13 @@
 
 namespace dotmenu {
 
+namespace {
+
+// The key (Ctrl+Z) that `read_key_echo` reports as the end of the key input.
+constexpr unsigned char kEndOfFileKey = 0x1A;
+
+}  // namespace
+
 void RecordingConsole::set_cursor(int row, int column) {
   output += "<AT " + std::to_string(row) + "," + std::to_string(column) + ">";
 }
@@ -12,17 +19,14 @@ int RecordingConsole::poll_key() {
   return static_cast<unsigned char>(keys_[next_++]);
 }
 
-bool RecordingConsole::wait_keyboard() {
-  ++waits;
-  return next_ < keys_.size();
-}
+bool RecordingConsole::wait_keyboard() { return next_ < keys_.size(); }
 
 int RecordingConsole::read_key_echo() {
   if (next_ >= keys_.size()) return kKeyEnd;
   ++key_reads;
   unsigned char key = static_cast<unsigned char>(keys_[next_++]);
   put_char(key);
-  return key == 0x1A ? kKeyEnd : key;
+  return key == kEndOfFileKey ? kKeyEnd : key;
 }
 
 }  // namespace dotmenu

@@ -28,7 +28,6 @@ class RecordingConsole : public Console {
 
   std::string output;      ///< bytes as the browser wrote them; clears and cursor moves as markers
   int key_reads = 0;       ///< keys taken by `poll_key` and `read_key_echo`
-  int waits = 0;           ///< calls of `wait_keyboard`
   bool utf8_text = true;   ///< what the browser last chose with `set_utf8_text`
 
  private:

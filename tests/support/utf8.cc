@@ -16,8 +16,11 @@ std::string utf8_of(char32_t cp) {
 std::size_t utf8_sequence_length(std::string_view s, char32_t& cp) {
   if (s.empty()) return 0;
   auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  std::size_t len = b(0) < 0x80 ? 1 : b(0) >= 0xC2 && b(0) <= 0xDF ? 2 : b(0) >= 0xE0 && b(0) <= 0xEF ? 3
-                                : b(0) >= 0xF0 && b(0) <= 0xF4 ? 4 : 0;
+  std::size_t len = b(0) < 0x80                    ? 1
+                    : b(0) >= 0xC2 && b(0) <= 0xDF ? 2
+                    : b(0) >= 0xE0 && b(0) <= 0xEF ? 3
+                    : b(0) >= 0xF0 && b(0) <= 0xF4 ? 4
+                                                   : 0;
   if (len == 0 || len > s.size()) return 0;
   cp = len == 1 ? b(0) : b(0) & (0x7F >> len);
   for (std::size_t i = 1; i < len; ++i) {
