@@ -244,7 +244,8 @@ TEST(BadInput, FatalStartupMessages) {
        "a selector byte ESC shows as its glyph in the message"},
       {{"a\x1b[2Jb\x9b\xc2\x9b\x01\xc3\xa9"}, {},
        "error: cannot open a" + kLeftArrow + "[2Jb" + kCent + kReplacement + kSmiley + "\xc3\xa9",
-       "controls in a name never reach the terminal; UTF-8 passes"},
+       "controls in a name never reach the terminal; UTF-8 passes", false, true},
+      {{"men\xc3\xba.txt"}, {}, "error: cannot open men\xc3\xba.txt", "a UTF-8 name is shown as it was given"},
   };
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "subdir");

@@ -181,8 +181,7 @@ int check_file(const std::string& name, const CommandLine& c) {
 // Ends the run: a failed write, of any size, is a failure of its own.
 int finish(int status) {
   bool written = out.finish();
-  if (!written) err.write(std::string(kProgram) + ": error: " + out.failure() + "
-");
+  if (!written) err.write(std::string(kProgram) + ": error: " + out.failure() + "\n");
   if (!err.finish() || !written) return kUnreadable;
   return status;
 }
