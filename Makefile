@@ -15,7 +15,7 @@ BENCH_ARGS ?=
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run test check deps clean sanitize fuzz install package bench windows check-windows
+.PHONY: all build run site test check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -27,6 +27,12 @@ build: $(BUILD)/CMakeCache.txt
 
 run: build
 	./$(BUILD)/dotmenu examples/tour.txt
+
+# The tour published as a static web site in $(BUILD)/site; see dotmenu-html(1).
+site: build
+	rm -rf $(BUILD)/site
+	./$(BUILD)/dotmenu-html examples/tour.txt $(BUILD)/site
+	@echo "open $(BUILD)/site/index.html"
 
 deps:
 	@sh tools/install-deps.sh

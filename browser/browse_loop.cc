@@ -38,35 +38,47 @@ void report_missing(Browser& b) {
 
 }  // namespace
 
+bool open_block(Browser& b) {
+  b.console.put_string("\n");
+  find_block(b);
+  b.text_pos += kHeaderBytes;
+  return b.code_missing == 0;
+}
+
+unsigned char take_choice(Browser& b) {
+  unsigned char choice = prompt_choice(b);
+  b.console.put_char(choice);
+  command_key(b, choice);
+  return choice == kHelpKey ? kConfigChars[kUpKey] : choice;
+}
+
+void take_step(Browser& b, unsigned char choice) {
+  if (choice == kConfigChars[kUpKey]) {
+    step_up(b);
+  } else {
+    step_down(b, choice);
+  }
+}
+
+void recover(Browser& b, std::size_t saved_pos) {
+  Code missing = current_code(b);
+  report_missing(b);
+  b.code_missing = 0;
+  b.text_pos = saved_pos;
+  step_up(b);
+  // An up line that names a missing block would lead back to the same
+  // recovery for ever: go to the top block instead.
+  if (current_code(b) == missing) reset_search_key(b);
+}
+
 void browse_loop(Browser& b) {
   for (;;) {
     std::size_t saved_pos = b.text_pos;
-    b.console.put_string("\n");
-    find_block(b);
-    b.text_pos += kHeaderBytes;
-    unsigned char choice;
-    bool recovering = b.code_missing == 1;
-    Code missing{};
-    if (!recovering) {
+    if (open_block(b)) {
       show_block(b);
-      choice = prompt_choice(b);
-      b.console.put_char(choice);
-      command_key(b, choice);
-      if (choice == kHelpKey) choice = kConfigChars[kUpKey];
+      take_step(b, take_choice(b));
     } else {
-      missing = current_code(b);
-      report_missing(b);
-      b.code_missing = 0;
-      b.text_pos = saved_pos;
-      choice = kConfigChars[kUpKey];
-    }
-    if (choice == kConfigChars[kUpKey]) {
-      step_up(b);
-      // An up line that names a missing block would lead back to the same
-      // recovery for ever: go to the top block instead.
-      if (recovering && current_code(b) == missing) reset_search_key(b);
-    } else {
-      step_down(b, choice);
+      recover(b, saved_pos);
     }
   }
 }

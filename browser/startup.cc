@@ -52,7 +52,7 @@ void reset_search_key(Browser& b) {
   b.search_key[kKeyMarker] = kConfigChars[kMarker];
 }
 
-void startup(Browser& b, const std::vector<std::string>& args) {
+void start_browser(Browser& b, const std::vector<std::string>& args) {
   if (args.size() < 2) fatal(b, "no filename", "");
   b.show_code = 0;
   b.code_missing = 0;
@@ -67,6 +67,10 @@ void startup(Browser& b, const std::vector<std::string>& args) {
     }
   }
   load_document(b, name);
+}
+
+void startup(Browser& b, const std::vector<std::string>& args) {
+  start_browser(b, args);
   browse_loop(b);
 }
 

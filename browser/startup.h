@@ -28,6 +28,11 @@ inline constexpr char kSelectorFile[] = "polled.dat";
 /// Sets `search_key` to name the top block ("aaaaa", carried byte "a").
 void reset_search_key(Browser& b);
 
+/// The entry routine up to the browse loop: sets the starting state from
+/// `args`, applies the option and loads the document; ends the program
+/// through `fatal` when it cannot.
+void start_browser(Browser& b, const std::vector<std::string>& args);
+
 /// The entry routine: `args` are the words of the command line, argument 1
 /// the document name, argument 2 the option word. Sets the starting state,
 /// applies the option, loads the document and runs the browse loop; never returns.

@@ -25,7 +25,6 @@ constexpr long kMaxEscapeDelayMs = 10000;
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
 
-constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
 constexpr char kCursorHome[] = "\x1b[1;1H";
 
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
@@ -85,12 +84,12 @@ void TerminalConsole::clear_screen() {
   screen_.clear();
   screen_from_ = out_.size();
   screen_cleared_ = true;
-  out_ += kClearScreen;
+  out_ += kClearScreenSequence;
 }
 
 void TerminalConsole::set_cursor(int row, int column) {
   renderer_.flush(out_);
-  out_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  out_ += cursor_sequence(row, column);
 }
 
 int TerminalConsole::poll_key() {
@@ -188,7 +187,7 @@ void TerminalConsole::redraw() {
   if (!out_is_tty_) return;
   flush();
   if (!screen_cleared_) {
-    std::string start = std::string(kClearScreen) + kCursorHome;
+    std::string start = std::string(kClearScreenSequence) + kCursorHome;
     write_all(start.data(), start.size());
   }
   write_all(screen_.data(), screen_.size());

@@ -30,6 +30,14 @@
 
 namespace dotmenu {
 
+/// What `clear_screen` writes: SGR 0, then ED 2.
+inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
+
+/// What `set_cursor` writes for a zero-based `row` and `column`: CUP.
+inline std::string cursor_sequence(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
 class TerminalConsole : public Console {
  public:
   /// Reads keys from `in_fd` and writes to `out_fd`; saves the modes of

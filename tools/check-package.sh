@@ -46,6 +46,10 @@ out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
 [ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
 out=$("$root/dotmenu-check" "$src/examples/tour.txt" 2>&1) || fail "dotmenu-check on the tour: status $?: $out"
 [ -z "$out" ] || fail "dotmenu-check on the tour wrote: $out"
+if [ -x "$root/dotmenu-html" ]; then
+  out=$("$root/dotmenu-html" "$src/examples/tour.txt" "$work/site" 2>&1) || fail "dotmenu-html on the tour: status $?: $out"
+  [ -f "$work/site/index.html" ] || fail "dotmenu-html on the tour wrote no index.html"
+fi
 
 # Every manual page, through man itself.
 pages=0

@@ -17,6 +17,10 @@ graphviz
 groff-base
 man-db
 dpkg-dev
+chromium
+chromium-driver
+python3-selenium
+fonts-dejavu-core
 g++-mingw-w64-x86-64
 wine64
 "
