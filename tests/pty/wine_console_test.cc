@@ -44,6 +44,14 @@ std::string key_document() {
 
 using Rows = std::vector<std::pair<int, std::string>>;
 
+// Wine's console process, which owns the terminal's modes while the program
+// runs, puts them back as it ends, a moment after the program has ended.
+void expect_terminal_put_back(PtySession& s) {
+  auto same = [&] { return modes_text(s.modes()) == modes_text(s.modes_before()); };
+  s.wait_until(same, 3000);
+  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+}
+
 void expect_screen(const PtySession& s, const Rows& rows) {
   std::vector<std::string> want(25);
   for (const auto& [r, text] : rows) want[r] = text;
@@ -66,7 +74,7 @@ TEST(WineConsole, KeysGiveThePcCodes) {
   s.type("\x1b");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
   EXPECT_EQ(s.transcript().find("COULDN'T"), std::string::npos) << "every key found its block";
-  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  expect_terminal_put_back(s);
 }
 
 TEST(WineConsole, HelpScreenStandsOnItsRows) {
@@ -93,7 +101,7 @@ TEST(WineConsole, HelpScreenStandsOnItsRows) {
   EXPECT_EQ(s.cursor(), std::make_pair(17, 0));
   s.type("x");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
-  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  expect_terminal_put_back(s);
 }
 
 TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
