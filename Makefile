@@ -60,9 +60,11 @@ check-windows: deps build
 	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed corpus.
+# UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed
+# corpus, and the test-only program with real faults.
 $(SAN_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF \
+	  -DDOTMENU_TEST_FAULTS=ON
 
 sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)

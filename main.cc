@@ -1,6 +1,11 @@
 // dotmenu: browse a tree of text screens kept in one plain text file.
 // main() only wires the terminal console to the browser.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,12 +15,84 @@
 #include "console/terminal.h"
 #include "program_info.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+#ifdef DOTMENU_TEST_FAULTS
+// A test-only build: the key "!" writes through a null pointer and "@"
+// recurses without end, so that the tests see a real fault put the
+// terminal back. A normal build has neither.
+class FaultConsole : public dotmenu::TerminalConsole {
+ public:
+  using TerminalConsole::TerminalConsole;
+  int poll_key() override {
+    int key = TerminalConsole::poll_key();
+    if (key == '!') *null_target_ = key;
+    if (key == '@') return recurse(key);
+    return key;
+  }
+
+ private:
+  // Each frame keeps a buffer of its own and uses the result of the next,
+  // so no compiler can turn the recursion into a loop.
+  static int recurse(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return going_on_ ? recurse(depth + 1) + frame[0] : frame[0];
+  }
+  static inline int* volatile null_target_ = nullptr;
+  static inline volatile bool going_on_ = true;
+};
+using ProgramConsole = FaultConsole;
+#else
+using ProgramConsole = dotmenu::TerminalConsole;
+#endif
+
+// A standard descriptor that is closed is opened on /dev/null the other way
+// round (0 for writing, 1 and 2 for reading): so a closed input is the end
+// of the keys and a closed output a write error, and no descriptor the
+// program makes later can take the place of one of them. open takes the
+// lowest free number, which is the one being filled, since those below it
+// are open by then.
+void open_closed_standard_descriptors() {
+  constexpr int kStandardCount = 3;
+  for (int fd = 0; fd < kStandardCount; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+
+// Writes `text` to standard error directly, through no buffer that could need memory.
+void report(const char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t put = write(2, text, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+// "dotmenu: write error: REASON", on standard error.
+void report_write_error(int error) {
+  report("dotmenu: write error: ");
+  report(std::strerror(error));
+  report("\n");
+}
+
+// Every allocation the program makes happens in here, inside `main`'s
+// handler of std::bad_alloc: the console's buffers, the arguments, the document.
+int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  if (dotmenu::answer_info_request(args)) return std::fflush(stdout) == 0 ? 0 : 2;
-  dotmenu::TerminalConsole console(0, 1);
-  dotmenu::Browser browser(console);
+  if (dotmenu::answer_info_request(args)) {
+    if (std::fflush(stdout) == 0) return 0;
+    report_write_error(errno);
+    return 2;
+  }
+  ProgramConsole console(0, 1);
   try {
+    dotmenu::Browser browser(console);
     dotmenu::startup(browser, args);
   } catch (const dotmenu::ProgramExit& end) {
     console.flush();
@@ -27,9 +104,29 @@ int main(int argc, char** argv) {
   } catch (const dotmenu::SignalExit& end) {
     // The console has written out what was pending and put the terminal back.
     dotmenu::die_of_signal(end.signal);
+  } catch (const dotmenu::OutputError& failed) {
+    // The console has put the terminal back; nothing more goes to the output.
+    console.discard_output();
+    report_write_error(failed.error);
+    return 2;
   } catch (const std::bad_alloc&) {
+    // No screen half drawn: what was gathered goes, the terminal is put back.
+    console.discard_output();
     console.restore();
-    std::fputs("not enough memory\n", stdout);
+    throw;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  open_closed_standard_descriptors();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    constexpr char kNoMemory[] = "not enough memory\r\n";
+    ssize_t unused = write(1, kNoMemory, sizeof kNoMemory - 1);
+    (void)unused;
     return 2;
   }
 }

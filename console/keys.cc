@@ -108,6 +108,7 @@ KeyDecode unfinished(std::size_t n, bool complete, bool sequence_started) {
   if (complete) return unknown_key(n);
   KeyDecode d{KeyDecode::Status::kNeedMore};
   d.sequence_started = sequence_started;
+  d.keep = n;
   return d;
 }
 
@@ -190,23 +191,29 @@ KeyDecode decode_linux_function_key(const unsigned char* b, std::size_t n, bool 
   return unknown_key(is_printable(b[3]) ? 4 : 3);
 }
 
-// ESC "[", parameter bytes, intermediate bytes, one final byte.
+// ESC "[", parameter bytes, intermediate bytes, one final byte. A CSI runs
+// to its final byte however long it is, but past kMaxControlSequence bytes
+// it can only be 0xFF: those first bytes are all that need be kept while
+// the rest arrives. Beyond them no rule of the table applies, so a buffer
+// that has dropped bytes in between decodes as the whole would.
 KeyDecode decode_csi(const unsigned char* b, std::size_t n, bool complete) {
   if (n > 2 && b[2] == '[') return decode_linux_function_key(b, n, complete);
-  std::size_t limit = std::min(n, kMaxControlSequence);
   std::size_t i = 2;
-  while (i < limit && is_parameter(b[i])) ++i;
-  if (i < limit && ends_rxvt_shift_key(b + 2, i - 2, b[i])) {
+  while (i < n && is_parameter(b[i])) ++i;
+  if (i < n && i < kMaxControlSequence && ends_rxvt_shift_key(b + 2, i - 2, b[i])) {
     return unknown_key(i + 1);
   }
-  while (i < limit && is_intermediate(b[i])) ++i;
-  if (i < limit && is_final(b[i])) {
+  while (i < n && is_intermediate(b[i])) ++i;
+  if (i < n && is_final(b[i])) {
     // No key has intermediate bytes; csi_key finds none among its parameters.
-    return key_result(csi_key(b + 2, i - 2, b[i]), i + 1, true);
+    int key = i < kMaxControlSequence ? csi_key(b + 2, i - 2, b[i]) : kKeyUnknown;
+    return key_result(key, i + 1, true);
   }
-  // Cut short by a byte that cannot be part of it, or too long.
-  if (i < limit || limit == kMaxControlSequence) return unknown_key(i);
-  return unfinished(n, complete, true);
+  // Cut short by a byte that cannot be part of it.
+  if (i < n) return unknown_key(i);
+  KeyDecode d = unfinished(n, complete, true);
+  d.keep = std::min(n, kMaxControlSequence);
+  return d;
 }
 
 int ss3_key(unsigned char final) {
@@ -242,10 +249,12 @@ KeyDecode decode_control_string(const unsigned char* b, std::size_t n, bool comp
   return unfinished(n, false, true);
 }
 
-// ESC and a character typed as UTF-8: Alt with that character.
+// ESC and a character typed as UTF-8: Alt with that character. ESC and a
+// byte that begins no well-formed character is Alt with that byte.
 KeyDecode decode_alt_character(const unsigned char* b, std::size_t n, bool complete) {
   Utf8Decode d = decode_utf8(b + 1, n - 1);
-  if (d.status == Utf8Status::kIncomplete) return unfinished(n, complete, false);
+  if (d.status == Utf8Status::kIncomplete && !complete) return unfinished(n, false, true);
+  if (d.status != Utf8Status::kWellFormed) return unknown_key(2);
   return unknown_key(1 + d.length);
 }
 
@@ -268,10 +277,14 @@ KeyDecode decode_escape(const unsigned char* b, std::size_t n, bool complete) {
 }
 
 // A character typed as UTF-8 is one key: its code page 437 byte, if any.
+// A byte above 0x7F that begins no well-formed character (a lone byte, or
+// one cut short, overlong, a surrogate or past U+10FFFF) is a key of its
+// own value, as an 8-bit terminal or a script sends it; what follows it is
+// decoded afresh. So every byte value can be typed.
 KeyDecode decode_typed_character(const unsigned char* b, std::size_t n, bool complete) {
   Utf8Decode d = decode_utf8(b, n);
-  if (d.status == Utf8Status::kIncomplete) return unfinished(n, complete, false);
-  if (d.status == Utf8Status::kIllFormed) return unknown_key(d.length);
+  if (d.status == Utf8Status::kIncomplete && !complete) return unfinished(n, false, true);
+  if (d.status != Utf8Status::kWellFormed) return key_result(b[0], 1, false);
   unsigned char code = cp437_from_unicode(d.cp);
   return code != 0 ? key_result(code, d.length, false) : unknown_key(d.length);
 }

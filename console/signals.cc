@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 namespace dotmenu {
 
@@ -12,6 +14,16 @@ namespace {
 
 // The signals after which the program puts the terminal back and ends.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals of a fault, after which the program cannot go on.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+// The alternate stack of the crash handlers: a stack overflow leaves no room
+// on the ordinary one. Static, since a crash may come when memory is short.
+constexpr std::size_t kCrashStackSize = 64 * 1024;
+alignas(16) unsigned char crash_stack[kCrashStackSize];
+bool crashes_watched = false;
+// What the crash handler puts back: the modes, valid while `crash_fd` >= 0.
+termios crash_modes{};
+volatile sig_atomic_t crash_fd = -1;
 
 int pipe_read = -1;   // polled by the key wait
 int pipe_write = -1;  // written by the handler
@@ -21,6 +33,7 @@ bool watching = false;
 volatile sig_atomic_t end_signal = 0;   // the first ending signal that came
 volatile sig_atomic_t stop_wanted = 0;  // SIGTSTP came and no SIGCONT after it
 volatile sig_atomic_t continued = 0;    // SIGCONT came
+volatile sig_atomic_t resized = 0;      // SIGWINCH came
 
 void on_signal(int signo) {
   int saved_errno = errno;
@@ -29,6 +42,8 @@ void on_signal(int signo) {
   } else if (signo == SIGCONT) {
     stop_wanted = 0;
     continued = 1;
+  } else if (signo == SIGWINCH) {
+    resized = 1;
   } else if (end_signal == 0) {
     end_signal = signo;
   }
@@ -39,17 +54,31 @@ void on_signal(int signo) {
   errno = saved_errno;
 }
 
+// Runs on the alternate stack. tcsetattr and raise are async-signal-safe;
+// TCSANOW, since output that cannot drain must not keep the process alive.
+// SA_RESETHAND has put the default action back and SA_NODEFER lets the
+// signal through at once, so raise ends the process here, with a core dump
+// where the system keeps them; a fault would also recur on return.
+void on_crash(int signo) {
+  int fd = crash_fd;
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &crash_modes);
+  raise(signo);
+}
+
 void set_action(int signo, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   if (handler == on_signal) {
-    // One handler at a time; SA_RESTART keeps the reads of the loader and
-    // of stdio going, and poll, which is never restarted, loops on EINTR.
+    // One handler at a time. No SA_RESTART: a write blocked on a stalled
+    // reader must give way to the signal. The key wait's poll loops on
+    // EINTR; the loader's reads are over before the handlers come.
     for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
     sigaddset(&sa.sa_mask, SIGTSTP);
     sigaddset(&sa.sa_mask, SIGCONT);
-    sa.sa_flags = SA_RESTART;
+    sigaddset(&sa.sa_mask, SIGWINCH);
+  } else if (handler == on_crash) {
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
   }
   sigaction(signo, &sa, nullptr);
 }
@@ -66,12 +95,26 @@ void unblock(int signo) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// The program's own descriptors stay clear of 0, 1 and 2, even when one of
+// those was closed: a pipe made there would be taken for a standard stream.
+constexpr int kFirstOwnDescriptor = 3;
+
+int above_standard(int fd) {
+  if (fd >= kFirstOwnDescriptor) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstOwnDescriptor);
+  close(fd);
+  return moved;
+}
+
 bool make_pipe() {
   int fds[2];
-  if (pipe(fds) != 0) return false;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  for (int& fd : fds) fd = above_standard(fd);
+  if (fds[0] < 0 || fds[1] < 0) {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+    return false;
   }
   pipe_read = fds[0];
   pipe_write = fds[1];
@@ -92,7 +135,27 @@ bool watch_signals() {
   }
   if (!was_ignored(SIGTSTP)) set_action(SIGTSTP, on_signal);
   set_action(SIGCONT, on_signal);
+  set_action(SIGWINCH, on_signal);
   return true;
+}
+
+void watch_crashes() {
+  if (crashes_watched) return;
+  crashes_watched = true;
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, nullptr);
+  for (int s : kCrashSignals) set_action(s, on_crash);
+}
+
+void set_crash_modes(int fd, const termios* saved) {
+  // The handler reads the modes only while the descriptor is set.
+  crash_fd = -1;
+  if (saved == nullptr) return;
+  crash_modes = *saved;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_fd = fd;
 }
 
 int signal_fd() { return pipe_read; }
@@ -115,6 +178,10 @@ int take_signal() {
   if (continued != 0) {
     continued = 0;
     return SIGCONT;
+  }
+  if (resized != 0) {
+    resized = 0;
+    return SIGWINCH;
   }
   return 0;
 }

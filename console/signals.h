@@ -5,11 +5,20 @@
 //
 // Watched: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which end the
 // program once the terminal is put back; SIGTSTP, which stops it; SIGCONT,
-// after which it takes the terminal again. A signal that was ignored when
-// the program started (nohup, a background job of a shell without job
-// control) stays ignored; SIGCONT is always watched.
+// after which it takes the terminal again; SIGWINCH, after which it draws
+// the screen again. A signal that was ignored when the program started
+// (nohup, a background job of a shell without job control) stays ignored;
+// SIGCONT and SIGWINCH are always watched. The handlers do not restart an
+// interrupted call, so that a write blocked on a stalled reader gives way.
+//
+// Crashes are the exception to "never do the work in a handler": after
+// SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT or SIGTRAP the program cannot go
+// on, so the handler itself puts the terminal's modes back, with
+// async-signal-safe calls only, and the process dies of the same signal.
 #ifndef DOTMENU_CONSOLE_SIGNALS_H_
 #define DOTMENU_CONSOLE_SIGNALS_H_
+
+#include <termios.h>
 
 namespace dotmenu {
 
@@ -29,7 +38,8 @@ int signal_fd();
 
 /// Empties the self-pipe and returns the next signal to act on: an ending
 /// signal first (it stays pending, since the program ends by it), then
-/// SIGTSTP (unless a SIGCONT came after it), then SIGCONT; 0 when none is left.
+/// SIGTSTP (unless a SIGCONT came after it), then SIGCONT, then SIGWINCH;
+/// 0 when none is left.
 int take_signal();
 
 /// The ending signal that has arrived and not yet been taken, or 0.
@@ -39,6 +49,14 @@ int pending_end_signal();
 /// (at once when the kernel discards the stop, as it does for an orphaned
 /// process group); the SIGCONT that woke it is taken with it.
 void stop_process();
+
+/// Installs the crash handlers, which run on an alternate signal stack so
+/// that a stack overflow is covered too; safe to call again.
+void watch_crashes();
+
+/// Gives the crash handlers the modes to put back on terminal `fd`, or with
+/// `saved` null tells them that there is nothing to put back.
+void set_crash_modes(int fd, const termios* saved);
 
 /// Ends the process by the default action of `signo`, so that its parent
 /// sees the usual status; never returns.

@@ -1,9 +1,11 @@
 #include "console/terminal.h"
 
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,15 +19,23 @@ namespace {
 
 // Output is written in one piece at each key wait, or sooner once this much has gathered.
 constexpr std::size_t kOutputLimit = 64 * 1024;
+// How long a lone ESC waits for a byte that would make it a sequence.
+constexpr int kEscapeDelayMs = 50;
 // Once ESC "[" or ESC "O" has arrived only a network splits the rest, so it may take this long.
 constexpr int kSequenceWaitMs = 500;
 // The longest lone-ESC wait that ESCDELAY may ask for.
 constexpr long kMaxEscapeDelayMs = 10000;
+// The DOS end-of-file byte: `read_key_echo` takes it as the end of the keys.
+constexpr int kEndOfFileKey = 0x1A;
+// Each write waits until the output can take it and then gives at most
+// this much, which a pipe takes whole without blocking; so a signal never
+// finds the program stuck inside a write.
+constexpr std::size_t kWriteChunk = PIPE_BUF;
 // The record of a screen that is never cleared keeps at most this much; the
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
 
-constexpr char kCursorHome[] = "\x1b[1;1H";
+constexpr char kLineEnd[] = "\r\n";
 
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
 // and Ctrl+backslash keep their signals; output goes out exactly as written.
@@ -49,10 +59,10 @@ bool set_modes(int fd, int when, const termios& t) {
 
 int escape_delay_from_env() {
   const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return 50;
+  if (text == nullptr || *text == '\0') return kEscapeDelayMs;
   char* end = nullptr;
   long ms = std::strtol(text, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > kMaxEscapeDelayMs) return 50;
+  if (*end != '\0' || ms < 0 || ms > kMaxEscapeDelayMs) return kEscapeDelayMs;
   return static_cast<int>(ms);
 }
 
@@ -74,9 +84,13 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::put_char(unsigned char c) {
   renderer_.feed(c, out_);
+  line_start_ = c == '\n' || c == '\r';
   // Not `flush`: a byte the renderer still holds may complete a character
   // with the bytes that follow, so only what it has let go is written.
-  if (out_.size() >= kOutputLimit) write_gathered();
+  if (out_.size() >= kOutputLimit) {
+    write_gathered();
+    check_output();
+  }
 }
 
 void TerminalConsole::clear_screen() {
@@ -90,11 +104,13 @@ void TerminalConsole::clear_screen() {
 void TerminalConsole::set_cursor(int row, int column) {
   renderer_.flush(out_);
   out_ += cursor_sequence(row, column);
+  line_start_ = column == 0;
 }
 
 int TerminalConsole::poll_key() {
   begin_keys();
   flush();
+  check_output();
   read_input(0);
   return take_key();
 }
@@ -102,8 +118,9 @@ int TerminalConsole::poll_key() {
 bool TerminalConsole::wait_keyboard() {
   begin_keys();
   flush();
+  check_output();
   if (in_ended_) return in_len_ > 0;  // what is left decodes as complete now
-  int timeout_ms = pending_ && is_tty_ ? pending_wait_ms() : -1;
+  int timeout_ms = pending_ ? pending_wait_ms() : -1;
   if (!read_input(timeout_ms)) wait_over_ = pending_;
   return true;
 }
@@ -113,7 +130,7 @@ int TerminalConsole::read_key_echo() {
     int key = poll_key();
     if (key != kNoKey) {
       if (!last_extended_) put_char(static_cast<unsigned char>(key));
-      return key == 0x1A ? kKeyEnd : key;
+      return key == kEndOfFileKey ? kKeyEnd : key;
     }
     if (!wait_keyboard()) return kKeyEnd;
   }
@@ -122,7 +139,34 @@ int TerminalConsole::read_key_echo() {
 bool TerminalConsole::flush() {
   renderer_.flush(out_);
   write_gathered();
-  return !out_failed_;
+  return out_state_ == OutputState::kWriting;
+}
+
+void TerminalConsole::finish_output() {
+  renderer_.flush(out_);
+  if (out_is_tty_ && !line_start_) {
+    out_ += kLineEnd;
+    line_start_ = true;
+  }
+  flush();
+  check_output();
+}
+
+void TerminalConsole::discard_output() {
+  std::string unused;
+  renderer_.flush(unused);
+  out_.clear();
+  screen_from_ = 0;
+}
+
+// After a write has failed, or been given up for a signal, the key wait
+// goes no further: taking keys blind helps nobody. A signal that came with
+// the failure (SIGPIPE from a closed pipe) ends the program by itself.
+void TerminalConsole::check_output() {
+  if (out_state_ == OutputState::kWriting) return;
+  if (pending_end_signal() != 0) act_on_signals();
+  restore();
+  throw OutputError{out_errno_};
 }
 
 void TerminalConsole::write_gathered() {
@@ -135,9 +179,15 @@ void TerminalConsole::write_gathered() {
 }
 
 void TerminalConsole::restore() {
+  // Output given up on is not waited for.
+  restore_modes(out_state_ == OutputState::kWriting ? TCSADRAIN : TCSANOW);
+}
+
+void TerminalConsole::restore_modes(int when) {
   if (!raw_) return;
+  set_crash_modes(-1, nullptr);
   // A hung-up terminal refuses; there is nothing left to put back then.
-  set_modes(in_fd_, TCSADRAIN, saved_);
+  set_modes(in_fd_, when, saved_);
   raw_ = false;
 }
 
@@ -152,20 +202,34 @@ void TerminalConsole::begin_keys() {
   if (keys_begun_) return;
   keys_begun_ = true;
   if (is_tty_ || out_is_tty_) watch_signals();
-  if (is_tty_) enter_raw();
+  if (is_tty_) {
+    watch_crashes();
+    enter_raw();
+  }
 }
 
 void TerminalConsole::enter_raw() {
-  // TCSAFLUSH drops keys typed before the program could show anything.
+  // TCSADRAIN, not TCSAFLUSH: keys typed before the first screen are kept.
   // From a background job this stops the process on SIGTTOU until it is
   // brought to the foreground, as it should.
-  if (set_modes(in_fd_, TCSAFLUSH, raw_mode_of(saved_))) raw_ = true;
+  if (set_modes(in_fd_, TCSADRAIN, raw_mode_of(saved_))) {
+    raw_ = true;
+    set_crash_modes(in_fd_, &saved_);
+  }
 }
 
 void TerminalConsole::act_on_signals() {
+  if (redraw_due_) {
+    redraw_due_ = false;
+    redraw();
+  }
   for (int signo = take_signal(); signo != 0; signo = take_signal()) {
     if (signo == SIGCONT) {
       resume();
+      continue;
+    }
+    if (signo == SIGWINCH) {
+      redraw();
       continue;
     }
     flush();
@@ -187,7 +251,7 @@ void TerminalConsole::redraw() {
   if (!out_is_tty_) return;
   flush();
   if (!screen_cleared_) {
-    std::string start = std::string(kClearScreenSequence) + kCursorHome;
+    std::string start = std::string(kClearScreenSequence) + cursor_sequence(0, 0);
     write_all(start.data(), start.size());
   }
   write_all(screen_.data(), screen_.size());
@@ -214,6 +278,12 @@ void TerminalConsole::record_screen() {
 // or for a signal, which is acted on here. Returns false when the wait ran
 // out with nothing new.
 bool TerminalConsole::read_input(int timeout_ms) {
+  // A signal taken while a write waited has emptied the self-pipe already:
+  // act on it now, as the wait it would have woken.
+  if (redraw_due_) {
+    act_on_signals();
+    return true;
+  }
   if (in_ended_ || in_len_ == sizeof in_) return true;
   pollfd p[2] = {{in_fd_, POLLIN, 0}, {signal_fd(), POLLIN, 0}};
   int ready = poll(p, signal_fd() >= 0 ? 2 : 1, timeout_ms);
@@ -237,17 +307,21 @@ bool TerminalConsole::read_input(int timeout_ms) {
 }
 
 // Takes the first key from the input buffer. A sequence that has not fully
-// arrived waits: on a terminal until its time runs out, on a pipe or file
-// until more bytes or the end of the input come, since what was written has arrived.
+// arrived waits until its time runs out, on a terminal and on a pipe alike;
+// from a pipe, bytes written together have arrived together, so only a
+// writer that pauses meets the wait. The end of the input settles it at once.
 int TerminalConsole::take_key() {
   if (in_len_ == 0) return kNoKey;
-  bool complete = in_ended_ || wait_over_ || in_len_ == sizeof in_;
-  KeyDecode d = decode_key(in_, in_len_, complete);
+  KeyDecode d = decode_key(in_, in_len_, in_ended_ || wait_over_);
   if (d.status == KeyDecode::Status::kNeedMore) {
     if (!pending_) pending_since_ = Clock::now();
     pending_ = true;
     pending_long_ = d.sequence_started;
-    if (!is_tty_ || pending_wait_ms() > 0) return kNoKey;
+    // A long sequence keeps only the bytes that decide it, so that the
+    // buffer never fills with it, however long it runs. One that still
+    // filled it could not wait for more.
+    in_len_ = std::min(in_len_, d.keep);
+    if (in_len_ < sizeof in_ && pending_wait_ms() > 0) return kNoKey;
     d = decode_key(in_, in_len_, true);
   }
   std::memmove(in_, in_ + d.used, in_len_ - d.used);
@@ -267,21 +341,56 @@ int TerminalConsole::pending_wait_ms() const {
 }
 
 void TerminalConsole::write_all(const char* bytes, std::size_t n) {
-  while (n > 0 && !out_failed_) {
-    ssize_t put = write(out_fd_, bytes, n);
+  while (n > 0 && out_state_ == OutputState::kWriting) {
+    if (!wait_writable()) return;
+    ssize_t put = write(out_fd_, bytes, std::min(n, kWriteChunk));
     if (put > 0) {
       bytes += put;
       n -= static_cast<std::size_t>(put);
-    } else if (put < 0 && errno == EINTR) {
+    } else if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
-    } else if (put < 0 && errno == EAGAIN) {
-      pollfd p{out_fd_, POLLOUT, 0};
-      poll(&p, 1, -1);
     } else {
-      // A closed terminal or pipe: drop the rest rather than loop on it.
-      out_failed_ = true;
+      // A full disk, a closed pipe or terminal: report it, never loop on it.
+      out_errno_ = put < 0 ? errno : EIO;
+      out_state_ = OutputState::kFailed;
     }
   }
+}
+
+// Waits until the output can take a write, acting on the signals that come
+// meanwhile. Returns false when an ending signal came: the output is then
+// given up. Without the signal watch the signals keep their default
+// actions, which need no help. O_NONBLOCK is never set on the output,
+// which the shell and other processes share.
+bool TerminalConsole::wait_writable() {
+  if (signal_fd() < 0) return true;
+  for (;;) {
+    pollfd p[2] = {{out_fd_, POLLOUT, 0}, {signal_fd(), POLLIN, 0}};
+    int ready = poll(p, 2, -1);
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) return true;  // the write reports it
+    if ((ready < 0 || p[1].revents != 0) && !act_on_signals_while_writing()) return false;
+    if (ready > 0 && p[0].revents != 0) return true;
+  }
+}
+
+// A stop stops the program here and now, and the write goes on once it is
+// continued; the screen is drawn again at the next key wait, when this
+// write is done. An ending signal gives up the rest of the output; it stays
+// pending, and the key wait acts on it.
+bool TerminalConsole::act_on_signals_while_writing() {
+  for (int signo = take_signal(); signo != 0; signo = take_signal()) {
+    if (signo == SIGTSTP) {
+      // Not after the output drains: it is waiting for a reader.
+      restore_modes(TCSANOW);
+      stop_process();
+    } else if (signo != SIGCONT && signo != SIGWINCH) {
+      out_state_ = OutputState::kAbandoned;
+      return false;
+    }
+    if (signo != SIGWINCH && is_tty_) enter_raw();
+    redraw_due_ = true;
+  }
+  return true;
 }
 
 }  // namespace dotmenu

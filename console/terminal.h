@@ -15,7 +15,15 @@
 // Signals are acted on in the key wait (console/signals.h): SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT and SIGPIPE write out what is pending, put the terminal
 // back and throw `SignalExit`; SIGTSTP puts the terminal back and stops;
-// SIGCONT takes raw mode again and redraws the screen that was showing.
+// SIGCONT takes raw mode again and redraws the screen that was showing;
+// SIGWINCH redraws it. A signal that comes while a write waits for a
+// stalled reader is acted on at once: an ending one drops what is still
+// unwritten, a stop stops there. A crash puts the modes back in its handler.
+//
+// A write that fails is not retried: the next key wait, or the end, throws
+// `OutputError` once the terminal is put back. On a terminal, an end that
+// leaves the cursor inside a line adds one CR LF, so that the shell's prompt
+// starts a line of its own; to a pipe or file nothing is added.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
@@ -29,6 +37,15 @@
 #include "console/render.h"
 
 namespace dotmenu {
+
+/// How many key bytes the terminal console holds at once.
+inline constexpr std::size_t kKeyInputWindow = 512;
+
+/// Thrown once a write to the output has failed, after the terminal is put
+/// back; `main` reports it and ends with status 2.
+struct OutputError {
+  int error;  ///< the errno of the failed write
+};
 
 /// What `clear_screen` writes: SGR 0, then ED 2.
 inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
@@ -51,22 +68,35 @@ class TerminalConsole : public Console {
   void put_char(unsigned char c) override;
   void clear_screen() override;
   void set_cursor(int row, int column) override;
-  /// As `Console::poll_key`; may throw `SignalExit` once an ending signal came.
+  /// As `Console::poll_key`; may throw `SignalExit` once an ending signal
+  /// came, or `OutputError` once a write failed.
   int poll_key() override;
-  /// As `Console::wait_keyboard`; may throw `SignalExit` once an ending signal came.
+  /// As `Console::wait_keyboard`; throws as `poll_key` does.
   bool wait_keyboard() override;
   int read_key_echo() override;
   void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
 
-  /// Writes out everything gathered; returns false once the output has failed.
+  /// Writes out everything gathered; returns false once the output has
+  /// failed or was given up for an ending signal. Never throws.
   bool flush();
-  void finish_output() override { flush(); }
+  /// Ends the output: on a terminal a line end when the cursor is inside a
+  /// line, then everything gathered; throws as `poll_key` does.
+  void finish_output() override;
+  /// Forgets the output gathered and not yet written.
+  void discard_output();
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
 
  private:
   using Clock = std::chrono::steady_clock;
+  // What has become of the output.
+  enum class OutputState {
+    kWriting,    // every write so far went out
+    kFailed,     // a write failed (`out_errno_`): the rest is dropped
+    kAbandoned,  // an ending signal came while a write waited: the rest is dropped
+  };
 
+  void restore_modes(int when);
   void begin_keys();
   void enter_raw();
   void act_on_signals();
@@ -76,7 +106,10 @@ class TerminalConsole : public Console {
   bool read_input(int timeout_ms);
   int take_key();
   int pending_wait_ms() const;
+  void check_output();
   void write_all(const char* bytes, std::size_t n);
+  bool wait_writable();
+  bool act_on_signals_while_writing();
   void write_gathered();
 
   int in_fd_;
@@ -88,11 +121,14 @@ class TerminalConsole : public Console {
   termios saved_{};            // the modes found at start, put back on every way out
   Renderer renderer_;          // turns written bytes into terminal-safe bytes
   std::string out_;            // output gathered since the last write
-  bool out_failed_ = false;    // a write failed: the rest is dropped, never retried
+  OutputState out_state_ = OutputState::kWriting;
+  int out_errno_ = 0;          // kFailed: why the write failed
+  bool line_start_ = true;     // the output so far leaves the cursor at the start of a line
+  bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
   std::string screen_;         // what was written since the last clear, the clear included
   std::size_t screen_from_ = 0;   // where in `out_` the bytes of the current screen begin
   bool screen_cleared_ = false;   // `screen_` begins with a clear
-  unsigned char in_[512];      // key bytes read but not yet taken
+  unsigned char in_[kKeyInputWindow];  // key bytes read but not yet taken
   std::size_t in_len_ = 0;     // how many of `in_` hold bytes
   bool in_ended_ = false;      // the key input has ended
   bool wait_over_ = false;     // the wait for the rest of a pending sequence ran out
@@ -100,7 +136,7 @@ class TerminalConsole : public Console {
   bool pending_long_ = false;  // ... whose introducer has arrived: the longer wait
   Clock::time_point pending_since_{};  // when that sequence began to arrive
   bool last_extended_ = false; // the last key taken came from a sequence
-  int escape_ms_ = 50;         // how long a lone ESC waits for a following byte
+  int escape_ms_;              // how long a lone ESC waits for a following byte
 };
 
 }  // namespace dotmenu

@@ -30,10 +30,9 @@ namespace {
 
 constexpr unsigned kFlagUtf8 = 1;        // the renderer starts in UTF-8
 constexpr unsigned kFlagSwitch = 2;      // ... and switches halfway through the stream
-// The terminal console holds this many key bytes; a full buffer decodes as complete.
-constexpr std::size_t kInputWindow = 512;
-// Larger streams would not fit a pipe's buffer before the console reads it.
-constexpr std::size_t kMaxStream = 8192;
+// Larger streams would not fit a pipe's buffer before the console reads it;
+// this one crosses the console's key window many times.
+constexpr std::size_t kMaxStream = 16 * kKeyInputWindow;
 // Each stability check decodes every prefix of a key: only the first keys get one.
 constexpr std::size_t kStableChecks = 64;
 
@@ -82,13 +81,32 @@ void check_key_is_stable(std::string_view s, std::size_t at) {
   }
 }
 
-// The keys of the whole stream, as the terminal console over a pipe must take them.
+// The console keeps no more of an unfinished sequence than `keep` says:
+// decoding what it keeps and what arrives later gives the key that the
+// whole sequence gives, with the dropped bytes counted out.
+void check_keep(std::string_view s, std::size_t at, const Key& whole) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + at;
+  std::size_t rest = s.size() - at;
+  for (std::size_t n : {kMaxControlSequence + 1, kMaxControlSequence + 9, kKeyInputWindow}) {
+    if (n >= rest) return;
+    KeyDecode d = decode_key(p, n, false);
+    if (d.status != KeyDecode::Status::kNeedMore || d.keep >= n) continue;
+    if (d.keep < 1) report_fault("keeps nothing of a sequence", s, at);
+    std::string kept(s.substr(at, d.keep));
+    kept += s.substr(at + n);
+    Key cut = decode_at(kept, 0, kept.size(), true);
+    if (cut.key != whole.key || cut.used + (n - d.keep) != whole.used) report_fault("dropped bytes changed a key", s, at);
+  }
+}
+
+// The keys of the whole stream, decoded with all of it at hand, as the
+// terminal console over a pipe must take them however its key window cuts it.
 std::vector<Key> decode_stream(std::string_view s) {
   std::vector<Key> keys;
   for (std::size_t at = 0; at < s.size();) {
-    std::size_t n = std::min(kInputWindow, s.size() - at);
     if (keys.size() < kStableChecks) check_key_is_stable(s, at);
-    keys.push_back(decode_at(s, at, n, n == kInputWindow));
+    keys.push_back(decode_at(s, at, s.size() - at, true));
+    if (keys.size() < kStableChecks) check_keep(s, at, keys.back());
     at += keys.back().used;
   }
   return keys;

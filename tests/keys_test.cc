@@ -283,9 +283,8 @@ TEST(Keys, EveryProperPrefixWaitsAndResolvesWhenComplete) {
       SCOPED_TRACE(testing::PrintToString(std::string(prefix)));
       KeyDecode wait = decode(prefix, false);
       ASSERT_EQ(wait.status, Status::kNeedMore);
-      bool started = len >= 2 && prefix[0] == '\x1b' &&
-                     (prefix[1] == '[' || prefix[1] == 'O' || is_string_introducer(prefix[1]));
-      EXPECT_EQ(wait.sequence_started, started);
+      EXPECT_EQ(wait.sequence_started, prefix != "\x1b") << "only a lone ESC gets the short wait";
+      EXPECT_EQ(wait.keep, len);
 
       KeyDecode done = decode(prefix, true);
       ASSERT_EQ(done.status, Status::kKey);
@@ -293,11 +292,16 @@ TEST(Keys, EveryProperPrefixWaitsAndResolvesWhenComplete) {
         EXPECT_EQ(done.key, kEscape);
         EXPECT_EQ(done.used, 1u);
         EXPECT_FALSE(done.extended);
+      } else if (prefix[0] != '\x1b') {
+        EXPECT_EQ(done.key, static_cast<unsigned char>(prefix[0])) << "a cut-short character is its first byte";
+        EXPECT_EQ(done.used, 1u);
+        EXPECT_FALSE(done.extended);
       } else {
         EXPECT_EQ(done.key, kUnknown);
-        bool control_string = prefix[0] == '\x1b' && is_string_introducer(prefix[1]);
-        EXPECT_EQ(done.used, control_string ? 2u : len)
-            << "an unended string takes only its ESC and introducer";
+        // An unended string takes only its ESC and introducer; ESC and a
+        // character cut short is Alt with its first byte.
+        bool two = is_string_introducer(prefix[1]) || static_cast<unsigned char>(prefix[1]) >= 0x80;
+        EXPECT_EQ(done.used, two ? 2u : len);
         EXPECT_TRUE(done.extended);
       }
     }
@@ -398,8 +402,9 @@ TEST(Keys, LengthLimits) {
   const LimitCase cases[] = {
       {csi + std::string(61, '1'), Status::kNeedMore, 0, "63 bytes of CSI may still end"},
       {csi + std::string(61, '1') + "~", Status::kKey, 64, "a 64-byte CSI is taken whole"},
-      {csi + std::string(62, '1'), Status::kKey, 64, "64 bytes with no final byte: cut off"},
-      {csi + std::string(62, '1') + "~", Status::kKey, 64, "the 65th byte is left over"},
+      {csi + std::string(62, '1'), Status::kNeedMore, 0, "64 bytes with no final byte: it reads on"},
+      {csi + std::string(62, '1') + "~", Status::kKey, 65, "a 65-byte CSI is taken whole too"},
+      {csi + std::string(5000, '1') + " ~", Status::kKey, 5004, "so is one of 5,004 bytes"},
       {osc + std::string(253, 'a'), Status::kNeedMore, 0, "255 bytes of OSC may still end"},
       {osc + std::string(253, 'a') + "\x07", Status::kKey, 256, "ends by BEL at byte 256"},
       {osc + std::string(252, 'a') + "\x1b\\", Status::kKey, 256, "ends by ST at byte 256"},
@@ -450,11 +455,41 @@ TEST(Keys, TypedUtf8CharacterIsOneKey) {
     EXPECT_EQ(d.used, c.bytes.size());
     EXPECT_EQ(d.extended, c.extended);
   }
-  std::vector<KeyDecode> keys = decode_all("\xE2\x86" "A\xED\xA0\x80\xC0\x80");
-  std::vector<std::size_t> used;
-  for (const KeyDecode& k : keys) used.push_back(k.used);
-  EXPECT_EQ(used, (std::vector<std::size_t>{2, 1, 1, 1, 1, 1, 1}))
-      << "a cut-short character is one key; surrogates and overlongs are a key a byte";
+}
+
+// A byte above 0x7F that begins no well-formed character is a key of its
+// own value, not echoed as nothing, and the next byte is decoded afresh: so
+// an 8-bit terminal or a script can type every code byte.
+TEST(Keys, HighByteOfNoCharacterIsItsOwnKey) {
+  struct ByteCase {
+    std::string bytes;
+    std::vector<int> keys;
+    const char* why;
+  };
+  const ByteCase cases[] = {
+      {"\x9B" "z", {0x9B, 'z'}, "a lone byte; the next is a key of its own"},
+      {"\xE2\x86" "A", {0xE2, 0x86, 'A'}, "cut short: the valid prefix is kept, a key a byte"},
+      {"\xC3\xC3\xA9", {0xC3, 0x82}, "cut short by the lead byte of the next character"},
+      {"\xC0\x80", {0xC0, 0x80}, "overlong"},
+      {"\xED\xA0\x80", {0xED, 0xA0, 0x80}, "a surrogate"},
+      {"\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}, "past U+10FFFF"},
+      {"\xFF\xFE", {0xFF, 0xFE}, "bytes that begin nothing"},
+      {"\xC3", {0xC3}, "a lead byte at the end of the input"},
+      {"\xC3\x1b[A", {0xC3, kUp}, "a lead byte cut short by a sequence"},
+      {"\x1b\x9B" "z", {kUnknown, 'z'}, "ESC and such a byte is Alt with a key, two bytes"},
+      {"\x1b\xE2\x86" "z", {kUnknown, 0x86, 'z'}, "ESC and a cut-short character"},
+  };
+  for (const ByteCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<int> keys;
+    std::size_t at = 0;
+    for (const KeyDecode& k : decode_all(c.bytes)) {
+      keys.push_back(k.key);
+      EXPECT_EQ(k.extended, c.bytes[at] == '\x1b') << "only sequences are echoed as nothing";
+      at += k.used;
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
 }
 
 TEST(Keys, HighBytesAlone) {
@@ -464,11 +499,13 @@ TEST(Keys, HighBytesAlone) {
     bool lead = b >= 0xC2 && b <= 0xF4;
     KeyDecode wait = decode(s, false);
     EXPECT_EQ(wait.status, lead ? Status::kNeedMore : Status::kKey);
-    EXPECT_FALSE(wait.sequence_started);
-    KeyDecode done = decode(s + "x", true);
-    EXPECT_EQ(done.key, kUnknown);
-    EXPECT_EQ(done.used, 1u);
-    EXPECT_TRUE(done.extended);
+    EXPECT_EQ(wait.sequence_started, lead) << "the rest of a character gets the longer wait";
+    for (bool complete : {false, true}) {
+      KeyDecode done = decode(s + "x", complete);
+      EXPECT_EQ(done.key, b);
+      EXPECT_EQ(done.used, 1u);
+      EXPECT_FALSE(done.extended);
+    }
   }
 }
 

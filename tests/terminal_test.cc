@@ -10,10 +10,18 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/binary_run.h"
+#include "support/documents.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -93,7 +101,7 @@ TEST(TerminalConsole, InterruptedWaitIsNotTheEndOfTheKeys) {
   sigaction(SIGALRM, &old, nullptr);
 }
 
-TEST(TerminalConsole, ClosedOutputIsDroppedNotRetried) {
+TEST(TerminalConsole, FailedOutputEndsTheKeyWait) {
   // Ignored as a pipeline's writer may find it; then the write fails with EPIPE.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -103,13 +111,20 @@ TEST(TerminalConsole, ClosedOutputIsDroppedNotRetried) {
   ASSERT_EQ(write(keys.write_end, "ab", 2), 2);
   keys.close_write();
   screen.close_read();
-  TerminalConsole console(keys.read_end, screen.write_end);
-  console.put_string("hello");
-  EXPECT_FALSE(console.flush());
-  // More than a buffer's worth: each flush gives up at once instead of looping.
-  for (int i = 0; i < 200000; ++i) console.put_char('x');
-  EXPECT_FALSE(console.flush());
-  EXPECT_EQ(console.poll_key(), 'a') << "the keys are still read";
+  {
+    TerminalConsole console(keys.read_end, screen.write_end);
+    console.put_string("hello");
+    EXPECT_FALSE(console.flush()) << "flush reports the failure and never throws";
+    try {
+      console.poll_key();
+      ADD_FAILURE() << "the key wait went on blind";
+    } catch (const OutputError& e) {
+      EXPECT_EQ(e.error, EPIPE);
+    }
+    // More than a buffer's worth: the first write past the limit gives up at once.
+    EXPECT_THROW(
+        for (int i = 0; i < 200000; ++i) console.put_char('x'), OutputError);
+  }
   sigaction(SIGPIPE, &old, nullptr);
 }
 
@@ -162,6 +177,212 @@ TEST(TerminalConsole, ContinueRedrawsTheScreenSinceTheLastClear) {
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << "raw mode again";
   console.restore();
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT}) signal(s, SIG_DFL);
+}
+
+// The built program through pipes and files, as scripts drive it.
+
+const std::string kClear = "\x1b[0m\x1b[2J\x1b[2;2H";
+const std::string kPrompt = "\r\nplease type letter of choice, z is up \\ is help  esc is quit ?";
+
+// A top block whose children end their codes in 0x9B and 0xFF, bytes that
+// only an 8-bit terminal or a script can type.
+std::string high_byte_document() {
+  return crlf("\n.aaaaa\nTop\n.ytop\n.zzz\n.atop\x9b\nThe 9B child\n.yone\n.zaaaaa\n"
+              ".atop\xff\nThe FF child\n.yone\n.zaaaaa\n");
+}
+
+// A screen of one text line, as the program writes it for that document.
+std::string screen(const std::string& text) { return "\r\n" + kClear + "\r\r\n" + text + "\r" + kPrompt; }
+
+TEST(TerminalProgram, EveryByteValueAndEveryCsiLengthIsAKey) {
+  struct Case {
+    std::string keys;
+    std::string want;
+    const char* why;
+  };
+  const std::string top = screen("Top");
+  // The echo of a choice is its code page 437 glyph: 0x9B is "¢", 0xFF a no-break space.
+  const std::string via_9b = top + "\u00a2" + screen("The 9B child") + "z" + top;
+  const std::string via_ff = top + "\u00a0" + screen("The FF child") + "z" + top;
+  const Case cases[] = {
+      {"\x9bz.", via_9b, "a lone 0x9B is the key 0x9B"},
+      {"\xffz.", via_ff, "a lone 0xFF is the key 0xFF"},
+      {"\x1b\x9bz.", via_ff, "ESC and 0x9B: Alt with a key, 0xFF, two bytes"},
+      {"\x1b[" + std::string(62, '1') + "Az.", via_ff, "a 65-byte CSI is one key, its final byte no loose key"},
+      {"\x1b[" + std::string(100000, '1') + "Az.", via_ff, "a CSI of 100,000 bytes, read in many pieces"},
+  };
+  TempDir dir;
+  dir.write("high.txt", high_byte_document());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = run_dotmenu({"high.txt"}, c.keys, dir.path());
+    EXPECT_EQ(r.out, c.want);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// Runs dotmenu with standard input a pipe that stays open after `keys`
+// until the program ends, and returns its exit status (-1 when it did not
+// end within `limit_ms`) and how long it took.
+std::pair<int, double> run_with_keys_held_open(const std::string& cwd, const std::vector<std::string>& writes,
+                                               int pause_ms, int limit_ms) {
+  Pipe keys;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(keys.read_end, 0);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execl(dotmenu_binary(), dotmenu_binary(), "menu.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  keys.close_read();
+  auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (i > 0) usleep(static_cast<useconds_t>(pause_ms) * 1000);
+    if (write(keys.write_end, writes[i].data(), writes[i].size()) < 0) break;
+  }
+  int status = -1;
+  for (auto deadline = start + std::chrono::milliseconds(limit_ms); std::chrono::steady_clock::now() < deadline;) {
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    usleep(2000);
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (status < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return {status, seconds};
+}
+
+TEST(TerminalProgram, EscapeOnAPipeHeldOpenIsTimedAsOnATerminal) {
+  TempDir dir;
+  dir.write("menu.txt", high_byte_document());
+  // A lone ESC that nothing follows is Escape after its delay, though the
+  // writer keeps the pipe open.
+  auto [status, seconds] = run_with_keys_held_open(dir.path(), {"\x1b"}, 0, 3000);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(seconds, 1.5) << "the end came only with the time limit";
+  // ESC "[" gets the longer wait: 150 ms later the rest still makes one
+  // key, 0xFF by ESC "[1;5R"; its child then waits for keys until the limit.
+  auto split = run_with_keys_held_open(dir.path(), {"\x1b[", "1;5R\x1b"}, 150, 3000);
+  EXPECT_EQ(split.first, 0) << "the second ESC ends it from the child's prompt";
+}
+
+// Runs `script` under /bin/sh with the built dotmenu as $0, in `cwd`.
+ProcessResult run_shell(const std::string& script, const std::string& keys, const std::string& cwd) {
+  return run_program("/bin/sh", {"sh", "-c", script, dotmenu_binary()}, keys, cwd);
+}
+
+TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
+  struct Case {
+    std::string script;
+    std::string keys;
+    int status;
+    std::string err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" menu.txt >/dev/full", "z.", 2, "dotmenu: write error: No space left on device\n",
+       "a full disk: status 2, not a silent success"},
+      {"exec \"$0\" menu.txt >&-", ".", 2, "dotmenu: write error: Bad file descriptor\n",
+       "a closed output is a write error, not a blind run"},
+      {"exec \"$0\" menu.txt >&- 2>&-; ", ".", 2, "", "closed output and error: status 2 all the same"},
+      {"exec \"$0\" --version >/dev/full", "", 2, "dotmenu: write error: No space left on device\n",
+       "the version line too"},
+      {"exec \"$0\" menu.txt <&- >/dev/null", "", 0, "", "a closed input is the end of the keys"},
+      {"exec \"$0\" menu.txt 2>&- >/dev/null", ".", 0, "", "a closed error output changes nothing"},
+  };
+  TempDir dir;
+  dir.write("menu.txt", high_byte_document());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProcessResult r = run_shell(c.script, c.keys, dir.path());
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Standard output is a pipe whose reader has gone.
+ProcessResult run_into_closed_pipe(const std::string& cwd, bool ignore_sigpipe) {
+  Pipe err;
+  pid_t pid = fork();
+  if (pid == 0) {
+    Pipe out;
+    out.close_read();
+    dup2(out.write_end, 1);
+    dup2(err.write_end, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execl(dotmenu_binary(), dotmenu_binary(), "menu.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  err.close_write();
+  ProcessResult r;
+  char buf[512];
+  for (ssize_t n; (n = read(err.read_end, buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return r;
+}
+
+TEST(TerminalProgram, ClosedPipeKeepsItsSignalUnlessIgnored) {
+  TempDir dir;
+  dir.write("menu.txt", high_byte_document());
+  ProcessResult killed = run_into_closed_pipe(dir.path(), false);
+  EXPECT_EQ(killed.status, 128 + SIGPIPE);
+  EXPECT_EQ(killed.err, "");
+  ProcessResult ignored = run_into_closed_pipe(dir.path(), true);
+  EXPECT_EQ(ignored.status, 2);
+  EXPECT_EQ(ignored.err, "dotmenu: write error: Broken pipe\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(TerminalProgram, OutOfMemoryAtStartIsReportedWhole) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no memory limit lets it start";
+  TempDir dir;
+  dir.write("menu.txt", high_byte_document());
+  const std::string whole = screen("Top");
+  // From a limit the program runs under, step down until memory is short:
+  // every run before that shows the whole screen, and the first one short of
+  // memory says so and nothing else. Below that the process cannot even be
+  // started, which is no longer the program's doing.
+  constexpr int kFromKiB = 6144;
+  constexpr int kStepKiB = 8;
+  int reported_at = 0;
+  for (int kib = kFromKiB; kib > 0 && reported_at == 0; kib -= kStepKiB) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    ProcessResult r = run_shell("ulimit -v " + std::to_string(kib) + " && exec \"$0\" menu.txt", ".", dir.path());
+    if (r.out == "not enough memory\r\n" && r.status == 2) {
+      reported_at = kib;
+    } else {
+      ASSERT_EQ(r.out, whole);
+      ASSERT_EQ(r.status, 0);
+    }
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_GT(reported_at, 0) << "no limit gave \"not enough memory\"";
+  EXPECT_LT(reported_at, kFromKiB) << "the program must run at the first limit";
+  RecordProperty("not_enough_memory_at_kib", std::to_string(reported_at));
 }
 
 }  // namespace

@@ -110,8 +110,9 @@ may_skip() {
   return 1
 }
 
-# The normal tree: every suite, no skips.
-if configure "$build"; then
+# The normal tree: every suite, no skips. Both trees build the test-only
+# program with real faults, for the tests of the crash handlers.
+if configure "$build" -DDOTMENU_TEST_FAULTS=ON; then
   run_suites "$build"
   while read -r name; do
     may_skip "$name" || fail "$build: $name skipped; make check runs every test"
@@ -120,7 +121,8 @@ fi
 
 # The sanitizer tree, with the fuzz targets replaying their corpus. A case
 # may skip there only when it passed in the normal tree.
-if CXX=${SAN_CXX:-clang++} configure "$san_build" -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF; then
+if CXX=${SAN_CXX:-clang++} configure "$san_build" -DDOTMENU_SANITIZE=ON -DDOTMENU_FUZZ=ON -DDOTMENU_FUZZ_COVERAGE=OFF \
+  -DDOTMENU_TEST_FAULTS=ON; then
   run_suites "$san_build"
   while read -r name; do
     if may_skip "$name"; then continue; fi

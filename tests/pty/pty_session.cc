@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,11 +46,13 @@ struct Prepared {
   std::string cwd;
   bool job_control = true;
   bool closed_stdout = false;
+  int stalled_stdout = -1;  // the write end of the stalled output pipe
   std::vector<int> ignored;
 };
 
 Prepared prepare(const Launch& launch) {
   Prepared p;
+  if (!launch.program.empty()) p.program = launch.program;
   p.arg_store.push_back(p.program);
   p.arg_store.insert(p.arg_store.end(), launch.args.begin(), launch.args.end());
   for (char** e = environ; *e != nullptr; ++e) {
@@ -91,6 +94,7 @@ void send_report(int fd, int kind, int value) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT must not leave a core file behind
+  if (p.stalled_stdout >= 0) dup2(p.stalled_stdout, 1);
   if (p.closed_stdout) {
     int fds[2];
     if (pipe(fds) == 0) {
@@ -178,6 +182,14 @@ PtySession::PtySession(const Launch& launch) {
   // A program that dies before taking its keys must not take the harness with it.
   signal(SIGPIPE, SIG_IGN);
   Prepared p = prepare(launch);
+  if (launch.stalled_stdout) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) == 0) {
+      fcntl(fds[1], F_SETPIPE_SZ, 4096);
+      stalled_ = fds[0];
+      p.stalled_stdout = fds[1];
+    }
+  }
   int go[2], rep[2];
   if (pipe2(go, O_CLOEXEC) != 0 || pipe2(rep, O_CLOEXEC) != 0) {
     failure_ = std::string("pipe: ") + std::strerror(errno);
@@ -193,6 +205,7 @@ PtySession::PtySession(const Launch& launch) {
   }
   close(go[0]);
   close(rep[1]);
+  if (p.stalled_stdout >= 0) close(p.stalled_stdout);
   reports_ = rep[0];
   if (leader < 0) {
     failure_ = std::string("no pseudo-terminal (forkpty): ") + std::strerror(errno);
@@ -209,6 +222,8 @@ PtySession::PtySession(const Launch& launch) {
   vt_screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(vt_screen_, 1);
 
+  // Typed before the program runs: it waits in the terminal's line buffer.
+  if (!launch.type_ahead.empty()) type(launch.type_ahead);
   // The modes are read; now the parent may start the program.
   while (write(go[1], "g", 1) < 0 && errno == EINTR) {
   }
@@ -236,7 +251,7 @@ PtySession::~PtySession() {
     }
     if (reports_ >= 0) close(reports_);
   }
-  for (int fd : {master_, slave_}) {
+  for (int fd : {master_, slave_, stalled_}) {
     if (fd >= 0) close(fd);
   }
   if (parent_ > 0) waitpid(parent_, nullptr, 0);
@@ -405,6 +420,17 @@ char PtySession::process_state() const {
   std::getline(stat, line);
   std::size_t close_paren = line.rfind(')');
   return close_paren != std::string::npos && close_paren + 2 < line.size() ? line[close_paren + 2] : '?';
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  ioctl(master_, TIOCSWINSZ, &size);
+  vterm_set_size(vt_, rows, columns);
+}
+
+int PtySession::stalled_bytes() const {
+  int queued = 0;
+  return stalled_ >= 0 && ioctl(stalled_, FIONREAD, &queued) == 0 ? queued : -1;
 }
 
 void PtySession::close_terminal() {

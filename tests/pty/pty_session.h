@@ -35,7 +35,10 @@ struct Launch {
   std::vector<std::string> env;   ///< "NAME=value" added to the environment
   bool job_control = true;        ///< false: the program stays in the parent's orphaned group
   bool closed_stdout = false;     ///< standard output is a pipe whose reader has gone
+  bool stalled_stdout = false;    ///< standard output is a pipe of one page that the harness never reads
   std::vector<int> ignored;       ///< signals ignored when the program starts, as nohup leaves SIGHUP
+  std::string type_ahead;         ///< typed, under the terminal's own line rules, before the program starts
+  std::string program;            ///< the program to run; empty: the built dotmenu
 };
 
 /// Starts dotmenu with `args` in `cwd`, with `env` added, on a terminal of its own.
@@ -118,6 +121,11 @@ class PtySession {
 
   /// Closes the terminal's master side, as closing a terminal window does.
   void close_terminal();
+  /// Gives the terminal a new size, as resizing its window does: the
+  /// program gets SIGWINCH. The screen keeps its 25 rows that are read.
+  void resize(int rows, int columns);
+  /// With `stalled_stdout`: how many bytes wait in the program's output pipe; -1 without one.
+  int stalled_bytes() const;
 
  private:
   void read_output();
@@ -128,6 +136,7 @@ class PtySession {
   int slave_ = -1;            // kept open to read the modes
   bool master_quiet_ = false; // the master reported an error: poll it no more
   int reports_ = -1;          // the parent's reports
+  int stalled_ = -1;          // the read end of a stalled standard output, never read
   pid_t parent_ = -1;         // the job-control parent, session leader of the pty
   pid_t pid_ = -1;            // the program
   bool ended_ = false;        // the program has exited or been killed

@@ -205,7 +205,7 @@ TEST_F(TerminalKeys, FloodTypedAheadIsDecodedKeyByKey) {
   for (int i = 0; i < 200; ++i) flood += "\x1b[A";
   const std::string garbage[] = {
       "\x1b[Z",  "\x1b[12;40R",  "\x1b[?62;22c", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP1$r0m\x1b\\",
-      "\x1b[200~", "\x1b[1;5:3A", std::string("\0", 1), "\x80", "\xFF", "\xE2\x82\xAC", "\x1b" "a",
+      "\x1b[200~", "\x1b[1;5:3A", std::string("\0", 1), "\xFF", "\xE2\x82\xAC", "\x1b" "a", "\x1b\x9B",
   };
   struct Case {
     std::string keys;
@@ -216,7 +216,7 @@ TEST_F(TerminalKeys, FloodTypedAheadIsDecodedKeyByKey) {
   for (const std::string& g : garbage) all_garbage += g + g;
   const Case cases[] = {
       {flood + "\x1bOP", "F1", "a flood of Up, then F1"},
-      {all_garbage, "unknown", "replies, unknown sequences, NUL, stray high bytes: each one 0xFF"},
+      {all_garbage, "unknown", "replies, unknown sequences, NUL, 0xFF, Alt: each one 0xFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
@@ -57,7 +59,14 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
       {"menu.txt", sending(SIGHUP), "killed by signal " + std::to_string(SIGHUP), "SIGHUP"},
       {"menu.txt", typing("\x1c"), "killed by signal " + std::to_string(SIGQUIT), "Ctrl+backslash"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A crash puts the modes back in its handler and dies of its signal.
+  const std::pair<int, const char*> crashes[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"},
+                                                 {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"}};
+  for (auto [signo, name] : crashes) {
+    all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
+  }
+  for (const Case& c : all) {
     SCOPED_TRACE(c.why);
     PtySession s(launch(c.doc));
     if (!s.ok()) GTEST_SKIP() << s.failure();
@@ -93,7 +102,8 @@ TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
   s.type("z");
   EXPECT_EQ(describe(s.wait_event()), "exited 2");
   s.pump(50);
-  const std::string want = "zerror: cant find code \r\n.zzz";
+  // On a terminal an end inside a line adds one line end for the shell's prompt.
+  const std::string want = "zerror: cant find code \r\n.zzz\r\n";
   ASSERT_GE(s.transcript().size(), want.size());
   EXPECT_EQ(s.transcript().substr(s.transcript().size() - want.size()), want);
   EXPECT_EQ(s.row(5), ".zzz") << s.screen_dump();
@@ -187,7 +197,10 @@ TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
   auto closed = std::chrono::steady_clock::now();
   s.close_terminal();
   JobEvent end = s.wait_event();
-  EXPECT_EQ(describe(end), "exited 0") << "a hung-up keyboard is the end of the keys";
+  // A hung-up keyboard is the end of the keys; the line end that would
+  // leave the prompt on a line of its own then meets a terminal that has
+  // gone, and a write that fails is an error.
+  EXPECT_EQ(describe(end), "exited 2");
   EXPECT_LT(end.when - closed, std::chrono::seconds(2)) << "it ends at once, without spinning first";
 }
 
@@ -203,6 +216,159 @@ TEST_F(WaysOut, IdleAtThePromptUsesNoCpu) {
   EXPECT_LT(used, 0.02);
   RecordProperty("idle_cpu_seconds", std::to_string(used));
   std::printf("CPU time over 2 s at the prompt: %.3f s\n", used);
+  s.type(".");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
+#ifndef DOTMENU_FAULTS_BINARY
+  GTEST_SKIP() << "built without DOTMENU_TEST_FAULTS, so there is no program with real faults";
+#else
+  struct Case {
+    const char* key;
+    bool under_sanitizers;  // the sanitizers let it reach the signal
+    const char* why;
+  };
+  const Case cases[] = {
+      {"!", false, "a write through a null pointer"},
+      {"@", true, "an unbounded recursion, whose handler needs the alternate stack"},
+  };
+  bool left_out = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (kAddressSanitizer && !c.under_sanitizers) {
+      left_out = true;
+      continue;
+    }
+    Launch l = launch();
+    l.program = DOTMENU_FAULTS_BINARY;
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    s.pump(20);
+    expect_raw(s.modes());
+    s.type(c.key);
+    EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(SIGSEGV));
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  }
+  if (left_out) {
+    GTEST_SKIP() << "the null write: UndefinedBehaviorSanitizer reports it and exits with status 1 before any signal";
+  }
+#endif
+}
+
+TEST_F(WaysOut, SignalsActWhileOutputIsBlocked) {
+  // Keys from the terminal, output to a pipe whose reader has stopped
+  // reading: once the pipe is full the program waits to write, and a signal
+  // must still take effect at once.
+  struct Case {
+    std::function<void(PtySession&)> act;
+    std::string event;  // as `describe` prints it
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](PtySession& s) { kill(s.pid(), SIGTERM); }, "killed by signal " + std::to_string(SIGTERM), "SIGTERM"},
+      {[](PtySession& s) { s.type("\x03"); }, "killed by signal " + std::to_string(SIGINT), "Ctrl+C"},
+      {[](PtySession& s) { s.type("\x1a"); }, "stopped by signal " + std::to_string(SIGTSTP), "Ctrl+Z"},
+  };
+  std::string keys;
+  for (int i = 0; i < 100; ++i) keys += "az";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Launch l = launch();
+    l.stalled_stdout = true;
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    s.type(keys);
+    // The pipe holds one page; the program waits once it is taken.
+    // Nothing comes to the terminal meanwhile: look until the pipe stops filling.
+    int queued = -1;
+    for (int waited = 0; waited < kPatienceMs; waited += 100) {
+      int now = s.stalled_bytes();
+      if (now > 0 && now == queued) break;
+      queued = now;
+      s.pump(100);
+    }
+    ASSERT_GT(queued, 0) << "nothing was written";
+    EXPECT_EQ(s.process_state(), 'S') << "waiting to write";
+    c.act(s);
+    EXPECT_EQ(describe(s.wait_event(2000)), c.event);
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  }
+}
+
+TEST_F(WaysOut, KeysTypedBeforeTheFirstScreenAreKept) {
+  // Typed while the terminal still had its own line rules, before the
+  // program took raw mode.
+  Launch l = launch();
+  l.type_ahead = "b";
+  PtySession s(l);
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  EXPECT_TRUE(s.wait_row(2, "The second child")) << s.screen_dump();
+  s.type(".");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+}
+
+TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
+  struct Case {
+    const char* doc;
+    const char* keys;
+    std::string last_row;  // the last row the program wrote, as the screen shows it
+    const char* why;
+  };
+  const std::string prompt(kMainPrompt);
+  const Case cases[] = {
+      {"menu.txt", "\x1b", prompt, "Escape"},
+      {"menu.txt", ".", prompt, "the quit key"},
+      {"menu.txt", "z", prompt + "z", "z at the top"},
+      {"noup.txt", "z", ".zzz", "a fatal error"},
+      {"missing.txt", "", "error: cannot open missing.txt", "a fatal error at start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PtySession s(launch(c.doc));
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    if (*c.keys != '\0') {
+      ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("esc is quit ?") != std::string::npos; }));
+      s.pump(20);
+      s.type(c.keys);
+    }
+    EXPECT_EQ(describe(s.wait_event()).substr(0, 6), "exited");
+    // The prompt of the shell starts the next row: one line end, no more.
+    auto [row, column] = s.cursor();
+    EXPECT_EQ(column, 0) << s.screen_dump();
+    ASSERT_GT(row, 0) << s.screen_dump();
+    EXPECT_EQ(s.row(row - 1), c.last_row) << s.screen_dump();
+  }
+}
+
+TEST_F(WaysOut, ResizedTerminalIsRedrawn) {
+  PtySession s(launch());
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  s.pump(20);
+  const std::vector<std::string> shown = s.screen();
+  const auto cursor = s.cursor();
+  for (auto [rows, columns] : {std::pair{30, 100}, std::pair{25, 80}}) {
+    SCOPED_TRACE(std::to_string(rows) + " by " + std::to_string(columns));
+    s.blank_screen();
+    s.resize(rows, columns);
+    EXPECT_TRUE(s.wait_until([&] { return s.screen() == shown && s.cursor() == cursor; })) << s.screen_dump();
+  }
+  s.type("a");  // the key wait goes on
+  EXPECT_TRUE(s.wait_row(2, "The first child")) << s.screen_dump();
   s.type(".");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }

@@ -83,6 +83,8 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   return r;
 }
 
+const char* dotmenu_binary() { return DOTMENU_BINARY; }
+
 ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys, const std::string& cwd) {
   std::vector<std::string> argv = {DOTMENU_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -31,6 +31,9 @@ struct ProcessResult {
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input, const std::string& cwd = "", int timeout_ms = 10000);
 
+/// The path of the built dotmenu.
+const char* dotmenu_binary();
+
 /// Runs the built dotmenu with the words `args` after the program name.
 ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys,
                           const std::string& cwd = "");
