@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +32,8 @@ constexpr std::size_t kFeedLimit = 64 * 1024;
 constexpr DWORD kRecordBatch = 64;
 
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
+// Ctrl+Z, the PC's end-of-file byte: `read_key_echo` takes it as the end.
+constexpr int kEndOfFileKey = 0x1A;
 constexpr char kEsc = '\x1b';
 
 // The raw input: single key events, unechoed; Ctrl+C still reaches the
@@ -110,6 +114,26 @@ std::wstring wide_text(const char* bytes, std::size_t n) {
   wide.resize(static_cast<std::size_t>(len));
   MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), wide.data(), len);
   return wide;
+}
+
+// The errno that stands for a failed write's Windows error, for the
+// message of strerror: the same words as on POSIX for the same failures.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    default:
+      return EIO;
+  }
 }
 
 std::string utf8_text(const wchar_t* wide) {
@@ -193,6 +217,7 @@ WindowsConsole::~WindowsConsole() {
 
 void WindowsConsole::put_char(unsigned char c) {
   renderer_.feed(c, out_text_);
+  line_start_ = c == '\n' || c == '\r';
   if (out_text_.size() >= kOutputLimit) write_gathered();
 }
 
@@ -204,11 +229,13 @@ void WindowsConsole::clear_screen() {
 void WindowsConsole::set_cursor(int row, int column) {
   renderer_.flush(out_text_);
   out_text_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  line_start_ = column == 0;
 }
 
 int WindowsConsole::poll_key() {
   begin_keys();
   flush();
+  check_output();
   if (!in_console_) return take_pipe_key();
   if (keys_.empty()) read_console_events();
   if (keys_.empty()) return kNoKey;
@@ -221,6 +248,7 @@ int WindowsConsole::poll_key() {
 bool WindowsConsole::wait_keyboard() {
   begin_keys();
   flush();
+  check_output();
   if (in_console_) {
     // The input handle is signalled while any input record waits, a key or not.
     return keys_.empty() ? WaitForSingleObject(in_handle_, INFINITE) == WAIT_OBJECT_0 : true;
@@ -241,7 +269,7 @@ int WindowsConsole::read_key_echo() {
     int key = poll_key();
     if (key != kNoKey) {
       if (!last_extended_) put_char(static_cast<unsigned char>(key));
-      return key == 0x1A ? kKeyEnd : key;
+      return key == kEndOfFileKey ? kKeyEnd : key;
     }
     if (!wait_keyboard()) return kKeyEnd;
   }
@@ -250,7 +278,31 @@ int WindowsConsole::read_key_echo() {
 bool WindowsConsole::flush() {
   renderer_.flush(out_text_);
   write_gathered();
-  return !out_failed_;
+  return out_errno_ == 0;
+}
+
+void WindowsConsole::finish_output() {
+  renderer_.flush(out_text_);
+  if (out_console_ && !line_start_) {
+    out_text_ += "\r\n";
+    line_start_ = true;
+  }
+  flush();
+  check_output();
+}
+
+void WindowsConsole::discard_output() {
+  std::string unused;
+  renderer_.flush(unused);
+  out_text_.clear();
+}
+
+// After a write has failed the key wait goes no further: taking keys blind
+// helps nobody.
+void WindowsConsole::check_output() {
+  if (out_errno_ == 0) return;
+  restore();
+  throw OutputError{out_errno_};
 }
 
 void WindowsConsole::restore() { restore_saved(); }
@@ -300,13 +352,15 @@ void WindowsConsole::read_console_events() {
 int WindowsConsole::take_pipe_key() {
   take_pipe_bytes();
   if (in_len_ == 0) return kNoKey;
-  bool complete = in_ended_ || wait_over_ || in_len_ == sizeof in_;
-  KeyDecode d = decode_key(in_, in_len_, complete);
+  KeyDecode d = decode_key(in_, in_len_, in_ended_ || wait_over_);
   if (d.status == KeyDecode::Status::kNeedMore) {
     if (!pending_) pending_since_ = Clock::now();
     pending_ = true;
     pending_long_ = d.sequence_started;
-    if (pending_wait_ms() > 0) return kNoKey;
+    // A long sequence keeps only the bytes that decide it, so that the
+    // buffer never fills with it, however long it runs.
+    in_len_ = std::min(in_len_, d.keep);
+    if (in_len_ < sizeof in_ && pending_wait_ms() > 0) return kNoKey;
     d = decode_key(in_, in_len_, true);
   }
   std::memmove(in_, in_ + d.used, in_len_ - d.used);
@@ -337,7 +391,7 @@ int WindowsConsole::pending_wait_ms() const {
 }
 
 void WindowsConsole::write_gathered() {
-  if (!out_text_.empty() && !out_failed_) {
+  if (!out_text_.empty() && out_errno_ == 0) {
     if (out_console_ && !vt_) {
       write_by_api(out_text_);
     } else {
@@ -354,17 +408,19 @@ void WindowsConsole::write_text(const char* bytes, std::size_t n) {
     std::wstring wide = wide_text(bytes, n);
     const wchar_t* p = wide.data();
     std::size_t left = wide.size();
-    while (left > 0 && !out_failed_) {
+    while (left > 0 && out_errno_ == 0) {
       DWORD put = 0;
-      if (!WriteConsoleW(out_handle_, p, static_cast<DWORD>(left), &put, nullptr) || put == 0) out_failed_ = true;
+      if (!WriteConsoleW(out_handle_, p, static_cast<DWORD>(left), &put, nullptr)) out_errno_ = errno_of(GetLastError());
+      if (put == 0 && out_errno_ == 0) out_errno_ = EIO;
       p += put;
       left -= put;
     }
     return;
   }
-  while (n > 0 && !out_failed_) {
+  while (n > 0 && out_errno_ == 0) {
     DWORD put = 0;
-    if (!WriteFile(out_handle_, bytes, static_cast<DWORD>(n), &put, nullptr) || put == 0) out_failed_ = true;
+    if (!WriteFile(out_handle_, bytes, static_cast<DWORD>(n), &put, nullptr)) out_errno_ = errno_of(GetLastError());
+    if (put == 0 && out_errno_ == 0) out_errno_ = EIO;
     bytes += put;
     n -= put;
   }
@@ -376,7 +432,7 @@ void WindowsConsole::write_text(const char* bytes, std::size_t n) {
 // as a glyph.
 void WindowsConsole::write_by_api(const std::string& bytes) {
   std::size_t from = 0;
-  while (from < bytes.size() && !out_failed_) {
+  while (from < bytes.size() && out_errno_ == 0) {
     std::size_t esc = bytes.find(kEsc, from);
     if (esc == std::string::npos) esc = bytes.size();
     write_text(bytes.data() + from, esc - from);

@@ -13,6 +13,11 @@
 // the console API does the same: the attributes found at start, the visible
 // window blanked, the cursor placed in that window.
 //
+// A write that fails is not retried: the next key wait, or the end, throws
+// `OutputError` once the console is put back. On a console, an end that
+// leaves the cursor inside a line adds one CR LF, so that the prompt of the
+// shell starts a line of its own; to a pipe or file nothing is added.
+//
 // Every way out puts the console's modes and output code page back as they
 // were found: the normal end, `fatal`, Ctrl+C, Ctrl+Break and the closing of
 // the window (through a console control handler, after which the process
@@ -62,7 +67,11 @@ class WindowsConsole : public Console {
 
   /// Writes out everything gathered; returns false once the output has failed.
   bool flush();
-  void finish_output() override { flush(); }
+  /// Writes out what is pending, with one line end first when a console's
+  /// cursor is inside a line; throws `OutputError` when the output has failed.
+  void finish_output() override;
+  /// Drops what is gathered and not yet written.
+  void discard_output();
   /// Puts the console's modes and code page back; safe to call twice.
   void restore();
 
@@ -74,6 +83,7 @@ class WindowsConsole : public Console {
   int take_pipe_key();
   void take_pipe_bytes();
   int pending_wait_ms() const;
+  void check_output();
   void write_gathered();
   void write_text(const char* bytes, std::size_t n);
   void write_by_api(const std::string& bytes);
@@ -88,7 +98,8 @@ class WindowsConsole : public Console {
   unsigned short attributes_ = 0;  // the console's colours at start, for SGR 0
   Renderer renderer_;           // turns written bytes into terminal-safe bytes
   std::string out_text_;        // output gathered since the last write
-  bool out_failed_ = false;     // a write failed: the rest is dropped
+  int out_errno_ = 0;           // a write failed, for this reason: the rest is dropped
+  bool line_start_ = true;      // the output so far leaves the cursor at the start of a line
   KeyEventDecoder events_;      // console key events into keys
   std::deque<ConsoleKey> keys_; // keys decoded and not yet taken
   bool last_extended_ = false;  // the last key taken is echoed as nothing

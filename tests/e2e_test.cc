@@ -1,7 +1,6 @@
 // The built dotmenu from outside: keys piped in, exact bytes and status out.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/binary_run.h"
@@ -115,42 +114,6 @@ TEST(EndToEnd, EscapeAsTheLastKeyEnds) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(r.out.size() - kPrompt.size()), kPrompt);
 }
-
-// The Windows console times a pipe as a terminal is timed: a lone ESC that
-// nothing follows within the Escape delay is Escape even while the writer
-// keeps the pipe open (here for two seconds), and the rest of a started
-// sequence gets the longer wait.
-#ifdef DOTMENU_WINDOWS_PROGRAM
-TEST(EndToEnd, EscapeOnAPipeHeldOpenIsTimed) {
-  struct Case {
-    std::string script;  // what the shell writes to the program's input
-    std::string want;    // the end of the output
-    const char* why;
-  };
-  const std::string doc = crlf("\n.aaaaa\ntop\n.ytop\n.zzz\n.atop\x1e\nup arrow\n.ytop\n.zaaaaa\n");
-  const std::string top = "\r\ntop\r" + kPrompt;
-  const Case cases[] = {
-      {"printf '\\033'; sleep 2", top, "a lone ESC, the pipe held open"},
-      {"printf '\\033['; sleep 0.2; printf 'A'; sleep 0.1; printf '\\033'; sleep 2",
-       "\r\nup arrow\r" + kPrompt, "ESC [ waits for its final byte"},
-  };
-  TempDir dir;
-  dir.write("menu.txt", doc);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    // The shell notes on standard error when it starts the pipe and when
-    // the program has ended; the writer goes on sleeping after that.
-    std::string line = "date +%s%N >&2; (" + c.script + ") | { " DOTMENU_BINARY " menu.txt; s=$?; date +%s%N >&2; exit $s; }";
-    ProcessResult r = run_program("/bin/sh", {"sh", "-c", line}, "", dir.path().string());
-    EXPECT_EQ(r.status, 0);
-    ASSERT_GE(r.out.size(), c.want.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - c.want.size()), c.want);
-    long long started = 0, ended = 0;
-    ASSERT_EQ(std::sscanf(r.err.c_str(), "%lld %lld", &started, &ended), 2) << r.err;
-    EXPECT_LT((ended - started) / 1000000, 1500) << "the program ended long before the pipe closed";
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace dotmenu

@@ -1,6 +1,6 @@
-# The pipe-driven end-to-end and bad-input tests once more, against the
-# Windows build (make windows) run through wine: the same cases, the same
-# bytes and status, but for those that only POSIX has. They are not CTest
+# The pipe-driven end-to-end, bad-input and terminal-program tests once
+# more, against the Windows build (make windows) run through wine: the same
+# cases, the same bytes and status, but for those that only POSIX has. They are not CTest
 # tests of this tree, since they need the Windows tree and a wine prefix;
 # tools/check-windows.sh runs them.
 set(DOTMENU_WINDOWS_BUILD ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The tree of make windows, whose programs the wine tests run")
@@ -13,7 +13,7 @@ endforeach()
 # The support sources are built here once more, so that the runs of the
 # program start the wine wrapper.
 file(GLOB WINE_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
-add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc ${WINE_TEST_SUPPORT})
+add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc ${WINE_TEST_SUPPORT})
 target_include_directories(dotmenu_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console GTest::gtest GTest::gtest_main)
 target_compile_definitions(dotmenu_wine_tests PRIVATE

@@ -58,7 +58,10 @@ wineserver -p || exit 1
 trap 'wineserver -k 2>/dev/null; rm -rf "$logs"' EXIT
 step "wine prefix ready" sh -c 'wineboot -u >/dev/null 2>&1'
 step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$jobs"
-step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1
+# The tests of the built program; the terminal console's own unit tests,
+# built into the same binary, concern the Linux build alone.
+step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1 \
+  --gtest_filter='EndToEnd.*:BadInput.*:TerminalProgram.*'
 step "dotmenu.exe: the console on a pseudo-terminal" "$build/tests/pty/dotmenu_wine_pty_tests" --gtest_brief=1
 
 [ "$failed" -eq 0 ] || exit 1
