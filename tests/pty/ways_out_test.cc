@@ -109,15 +109,33 @@ TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
   EXPECT_EQ(s.row(5), ".zzz") << s.screen_dump();
 }
 
-TEST_F(WaysOut, ClosedOutputEndsByTheSignalWithModesPutBack) {
+TEST_F(WaysOut, ClosedOutputEndsWithModesPutBack) {
   // Standard output is a pipe that nobody reads any more: the first write
-  // raises SIGPIPE, which must not leave the keyboard in raw mode.
-  Launch l = launch();
-  l.closed_stdout = true;
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(SIGPIPE));
-  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  // raises SIGPIPE, which must not leave the keyboard in raw mode; with
+  // SIGPIPE ignored it fails with EPIPE, a write error like any other, and
+  // the program must not go on taking keys blind.
+  struct Case {
+    bool sigpipe_ignored;
+    std::string end;  // as `describe` prints it
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, "killed by signal " + std::to_string(SIGPIPE), "SIGPIPE at its default action"},
+      {true, "exited 2", "SIGPIPE ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Launch l = launch();
+    l.closed_stdout = true;
+    if (c.sigpipe_ignored) l.ignored = {SIGPIPE};
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    EXPECT_EQ(describe(s.wait_event()), c.end);
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+    if (c.sigpipe_ignored) {
+      EXPECT_EQ(s.row(0), "dotmenu: write error: Broken pipe") << s.screen_dump();
+    }
+  }
 }
 
 // Stops the program with `stop`, checks what the terminal looks like while
