@@ -19,6 +19,9 @@ LoadError read_document(const std::string& name, std::vector<unsigned char>& doc
   OpenedFile opened = open_for_reading(name);
   if (opened.file == nullptr) return opened.is_directory ? LoadError::kCannotRead : LoadError::kCannotOpen;
   std::FILE* file = opened.file;
+  // Unbuffered, fread reads straight into the document: no buffer of its
+  // own to fill, copy from and read into once more for the last bytes.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   // One buffer for the whole space, the end marker and the padding; fread
   // itself reads again after a short read until the end of the file.
   document.assign(kDocumentSpace + 1 + kEndPadding, kEndMarker);
@@ -47,7 +50,8 @@ void load_document(Browser& b, const std::string& name) {
     case LoadError::kTooBig:
       fatal(b, "file too big", "");
   }
-  b.console.set_utf8_text(is_utf8_document(b.document.data(), document_length(b.document)));
+  // The check stops at the first end marker itself: one pass over the bytes, not two.
+  b.console.set_utf8_text(is_utf8_document(b.document.data(), b.document.size()));
 }
 
 }  // namespace dotmenu
