@@ -32,8 +32,6 @@ constexpr std::size_t kFeedLimit = 64 * 1024;
 constexpr DWORD kRecordBatch = 64;
 
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
-// Ctrl+Z, the PC's end-of-file byte: `read_key_echo` takes it as the end.
-constexpr int kEndOfFileKey = 0x1A;
 constexpr char kEsc = '\x1b';
 
 // The raw input: single key events, unechoed; Ctrl+C still reaches the
