@@ -88,7 +88,8 @@ class SiteBuilder {
   WaitState state_at(Wait wait, int page) const;
   bool page_made(Wait wait, int page) const;
   std::pair<int, bool> page_at(Wait wait, int page);
-  int pass_for(const PassStart& s);
+  // The pass that starts from `s`, queued with `screen` when it is new.
+  int pass_for(const PassStart& s, std::string_view screen);
   void add_link(int page, int key, const Outcome& o);
 
   Browser& b_;
@@ -112,8 +113,10 @@ class SiteBuilder {
 };
 
 std::vector<Page> SiteBuilder::build(int* status) {
+  // What start-up wrote is on the screen when the first pass begins.
+  std::string first_screen(console_.screen_bytes());
   if (!first_block_found(status)) return {};
-  pass_for(PassStart{b_.search_key, b_.show_code});
+  pass_for(PassStart{b_.search_key, b_.show_code}, first_screen);
   for (std::size_t id = 0; id < passes_.size(); ++id) run_pass(static_cast<int>(id));
   // A link to a pass leads to the first page of it.
   for (Page& page : pages_) {
@@ -221,7 +224,7 @@ Outcome SiteBuilder::after_step() {
   if (!it->second) return {};
   PassStart next{b_.search_key, b_.show_code};
   if (console_.quiet() && !pass_of_.contains(next)) return {Outcome::Kind::kUnmade};
-  return {Outcome::Kind::kPass, pass_for(next), false};
+  return {Outcome::Kind::kPass, pass_for(next, console_.screen_bytes()), false};
 }
 
 // Every key at a prompt leads to a search key that differs from the others
@@ -294,9 +297,9 @@ std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
   return {it->second, true};
 }
 
-int SiteBuilder::pass_for(const PassStart& s) {
+int SiteBuilder::pass_for(const PassStart& s, std::string_view screen) {
   auto [it, fresh] = pass_of_.emplace(s, static_cast<int>(passes_.size()));
-  if (fresh) passes_.push_back({s, std::string(console_.screen_bytes()), -1});
+  if (fresh) passes_.push_back({s, std::string(screen), -1});
   return it->second;
 }
 

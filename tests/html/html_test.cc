@@ -117,6 +117,9 @@ TEST(HtmlRefuses, UsageWithoutADirectory) {
   ProcessResult r = run_html({"menu.txt"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("usage: dotmenu-html DOCUMENT DIR [OPTION]\n", 0), 0u) << r.err;
+  r = run_html({"menu.txt", ""});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "dotmenu-html: the directory name is empty\n");
 }
 
 TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
