@@ -50,7 +50,8 @@ class Console {
   /// (true) or every byte above 0x7F as its code page 437 glyph (false).
   virtual void set_utf8_text(bool utf8) = 0;
   /// Ends the program with `status`: writes out what is pending, then throws
-  /// `ProgramExit`, which `main` turns into the process's exit status.
+  /// `ProgramExit`, which `main` turns into the process's exit status. A
+  /// console whose output has failed throws its own report of that instead.
   [[noreturn]] void exit_program(int status) {
     finish_output();
     throw ProgramExit{status};
