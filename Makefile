@@ -28,6 +28,7 @@ run: build
 
 # The tour published as a static web site in $(BUILD)/site; see dotmenu-html(1).
 site: build
+	@test -x $(BUILD)/dotmenu-html || { echo "dotmenu-html is not built here: it needs libvterm-dev" >&2; exit 1; }
 	rm -rf $(BUILD)/site
 	./$(BUILD)/dotmenu-html examples/tour.txt $(BUILD)/site
 	@echo "open $(BUILD)/site/index.html"

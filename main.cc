@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -108,6 +109,18 @@ void report_write_error(int error) {
   report("\n");
 }
 
+// The end at `exit_program`, once the console has written out what was
+// pending: the terminal is put back, and a signal that came during the last
+// writes (SIGPIPE from a closed pipe, say) still ends the process as it would
+// have without a handler. Called from inside the browser, it ends the process
+// there, with nothing of the browser's to undo.
+[[noreturn]] void end_process(dotmenu::TerminalConsole& console, int status) {
+  console.flush();
+  console.restore();
+  if (int signo = dotmenu::pending_end_signal()) dotmenu::die_of_signal(signo);
+  std::exit(status);
+}
+
 // Every allocation the program makes happens in here, inside `main`'s
 // handler of std::bad_alloc: the console's buffers, the arguments, the document.
 int run(int argc, char** argv) {
@@ -117,17 +130,11 @@ int run(int argc, char** argv) {
     return 2;
   }
   ProgramConsole console(0, 1);
+  console.set_end_handler(end_process);
   try {
     std::vector<std::string> args(argv, argv + argc);
     dotmenu::Browser browser(console);
     dotmenu::startup(browser, args);
-  } catch (const dotmenu::ProgramExit& end) {
-    console.flush();
-    console.restore();
-    // A signal that came during the last writes (SIGPIPE from a closed pipe,
-    // say) still ends the process as it would have without a handler.
-    if (int signo = dotmenu::pending_end_signal()) dotmenu::die_of_signal(signo);
-    return end.status;
   } catch (const dotmenu::SignalExit& end) {
     // The console has written out what was pending and put the terminal back.
     dotmenu::die_of_signal(end.signal);

@@ -17,6 +17,9 @@ std::vector<unsigned char> make_document(std::string_view bytes) {
 LoadError read_document(const std::string& name, std::vector<unsigned char>& document) {
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (file == nullptr) return LoadError::kCannotOpen;
+  // Unbuffered, fread reads straight into the document: no buffer of its
+  // own to fill, copy from and read into once more for the last bytes.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   // One buffer for the whole space, the end marker and the padding; fread
   // itself reads again after a short read until the end of the file.
   document.assign(kDocumentSpace + 1 + kEndPadding, kEndMarker);
@@ -45,7 +48,8 @@ void load_document(Browser& b, const std::string& name) {
     case LoadError::kTooBig:
       fatal(b, "file too big", "");
   }
-  b.console.set_utf8_text(is_utf8_document(b.document.data(), document_length(b.document)));
+  // The check stops at the first end marker itself: one pass over the bytes, not two.
+  b.console.set_utf8_text(is_utf8_document(b.document.data(), b.document.size()));
 }
 
 }  // namespace dotmenu

@@ -6,8 +6,10 @@
 
 namespace dotmenu {
 
-/// Thrown by `exit_program`; `main` catches it, puts the console back and
-/// returns `status` from the process. Tests catch it to read the status.
+/// Thrown by `exit_program` unless the console ends the process itself (the
+/// terminal console does when the top of the program asks it to): whoever
+/// started the browser catches it, puts the console back and ends with
+/// `status`. Tests catch it to read the status.
 struct ProgramExit {
   int status;  ///< the process exit status: 0 normal end, 2 fatal error
 };
@@ -16,8 +18,10 @@ struct ProgramExit {
 inline constexpr int kKeyEscape = 0x1B;
 /// What `poll_key` returns when no key is pending.
 inline constexpr int kNoKey = 0;
-/// What `read_key_echo` returns at the end of the key input or for 0x1A.
+/// What `read_key_echo` returns at the end of the key input or for `kEndOfFileKey`.
 inline constexpr int kKeyEnd = -1;
+/// The DOS end-of-file byte (Ctrl+Z): `read_key_echo` takes it as the end of the keys.
+inline constexpr int kEndOfFileKey = 0x1A;
 /// The key code of an extended key that the key table does not list.
 inline constexpr int kKeyUnknown = 0xFF;
 
@@ -44,22 +48,26 @@ class Console {
   /// when the key input has ended and no key can come any more.
   virtual bool wait_keyboard() = 0;
   /// Waits for one key and echoes it when it is an ordinary key; returns it,
-  /// or `kKeyEnd` for 0x1A and at the end of the key input.
+  /// or `kKeyEnd` for `kEndOfFileKey` and at the end of the key input.
   virtual int read_key_echo() = 0;
   /// Tells whether well-formed UTF-8 in the output is shown as it stands
   /// (true) or every byte above 0x7F as its code page 437 glyph (false).
   virtual void set_utf8_text(bool utf8) = 0;
-  /// Ends the program with `status`: writes out what is pending, then throws
-  /// `ProgramExit`, which `main` turns into the process's exit status. A
-  /// console whose output has failed throws its own report of that instead.
+  /// Ends the program with `status`: writes out what is pending, lets
+  /// `end_program` end the process, and where it does not, throws `ProgramExit`.
+  /// A console whose output has failed throws its own report of that instead.
   [[noreturn]] void exit_program(int status) {
     finish_output();
+    end_program(status);
     throw ProgramExit{status};
   }
 
  protected:
   /// Writes out whatever output is still gathered; called before the end.
   virtual void finish_output() {}
+  /// Ends the process with `status` once the output is out, when this console
+  /// can; returning leaves the end to the throw of `ProgramExit`.
+  virtual void end_program(int /*status*/) {}
 };
 
 }  // namespace dotmenu

@@ -194,16 +194,21 @@ KeyDecode decode_linux_function_key(const unsigned char* b, std::size_t n, bool 
 // ESC "[", parameter bytes, intermediate bytes, one final byte. A CSI runs
 // to its final byte however long it is, but past kMaxControlSequence bytes
 // it can only be 0xFF: those first bytes are all that need be kept while
-// the rest arrives. Beyond them no rule of the table applies, so a buffer
-// that has dropped bytes in between decodes as the whole would.
+// the rest arrives. Beyond them no rule of the table applies, and parameter
+// and intermediate bytes alike run on to the final byte, so that a buffer
+// which has dropped bytes in between (an intermediate among them) decodes
+// as the whole would.
 KeyDecode decode_csi(const unsigned char* b, std::size_t n, bool complete) {
   if (n > 2 && b[2] == '[') return decode_linux_function_key(b, n, complete);
   std::size_t i = 2;
-  while (i < n && is_parameter(b[i])) ++i;
+  while (i < n && i < kMaxControlSequence && is_parameter(b[i])) ++i;
   if (i < n && i < kMaxControlSequence && ends_rxvt_shift_key(b + 2, i - 2, b[i])) {
     return unknown_key(i + 1);
   }
-  while (i < n && is_intermediate(b[i])) ++i;
+  while (i < n && i < kMaxControlSequence && is_intermediate(b[i])) ++i;
+  if (i >= kMaxControlSequence) {
+    while (i < n && (is_parameter(b[i]) || is_intermediate(b[i]))) ++i;
+  }
   if (i < n && is_final(b[i])) {
     // No key has intermediate bytes; csi_key finds none among its parameters.
     int key = i < kMaxControlSequence ? csi_key(b + 2, i - 2, b[i]) : kKeyUnknown;

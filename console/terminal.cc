@@ -25,8 +25,6 @@ constexpr int kEscapeDelayMs = 50;
 constexpr int kSequenceWaitMs = 500;
 // The longest lone-ESC wait that ESCDELAY may ask for.
 constexpr long kMaxEscapeDelayMs = 10000;
-// The DOS end-of-file byte: `read_key_echo` takes it as the end of the keys.
-constexpr int kEndOfFileKey = 0x1A;
 // Each write waits until the output can take it and then gives at most
 // this much, which a pipe takes whole without blocking; so a signal never
 // finds the program stuck inside a write.
@@ -134,6 +132,10 @@ int TerminalConsole::read_key_echo() {
     }
     if (!wait_keyboard()) return kKeyEnd;
   }
+}
+
+void TerminalConsole::end_program(int status) {
+  if (end_ != nullptr) end_(*this, status);
 }
 
 bool TerminalConsole::flush() {

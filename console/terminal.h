@@ -87,6 +87,17 @@ class TerminalConsole : public Console {
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
 
+  /// How the top of the program ends the process at `exit_program`, once the
+  /// output is out; it must not return.
+  using EndHandler = void (*)(TerminalConsole& console, int status);
+  /// Makes `exit_program` call `end` instead of throwing `ProgramExit`: an
+  /// end without unwinding the browser's calls, which the first throw of a
+  /// process makes slow (it reads the unwind tables for every frame).
+  void set_end_handler(EndHandler end) { end_ = end; }
+
+ protected:
+  void end_program(int status) override;
+
  private:
   using Clock = std::chrono::steady_clock;
   // What has become of the output.
@@ -137,6 +148,7 @@ class TerminalConsole : public Console {
   Clock::time_point pending_since_{};  // when that sequence began to arrive
   bool last_extended_ = false; // the last key taken came from a sequence
   int escape_ms_;              // how long a lone ESC waits for a following byte
+  EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
 };
 
 }  // namespace dotmenu

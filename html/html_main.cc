@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     return kFailed;
   }
   std::string dir = argv[2];
+  if (dir.empty()) return fail("the directory name is empty");
   if (std::string why = dotmenu::check_target(dir); !why.empty()) return fail(why);
   // The browser's own command line: its name, the document, the option.
   std::vector<std::string> args = {kProgram, argv[1]};

@@ -1,6 +1,8 @@
 #include "html/page.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "console/render.h"
 
@@ -9,6 +11,15 @@ namespace dotmenu {
 namespace {
 
 constexpr const char* kWaitNames[] = {"more", "prompt", "again", "help"};
+
+// The characters markup gives a meaning to, and how a page writes them.
+struct CharacterReference {
+  char c;
+  const char* written;
+};
+constexpr CharacterReference kReferences[] = {
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
+};
 
 // The names of the keys whose codes are not a character of their own.
 struct KeyName {
@@ -131,13 +142,12 @@ std::string escape_html(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
+    const CharacterReference* ref = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                                 [c](const CharacterReference& r) { return r.c == c; });
+    if (ref == std::end(kReferences)) {
+      out.push_back(c);
+    } else {
+      out += ref->written;
     }
   }
   return out;

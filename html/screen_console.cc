@@ -5,19 +5,21 @@
 namespace dotmenu {
 
 void ScreenConsole::clear_screen() {
+  ++clears_;
+  if (quiet_) return;
   renderer_.flush(bytes_);
   screen_from_ = bytes_.size();
-  ++clears_;
   bytes_ += kClearScreenSequence;
 }
 
 void ScreenConsole::set_cursor(int row, int column) {
+  if (quiet_) return;
   renderer_.flush(bytes_);
   bytes_ += cursor_sequence(row, column);
 }
 
 int ScreenConsole::poll_key() {
-  renderer_.flush(bytes_);
+  if (!quiet_) renderer_.flush(bytes_);
   keep_raw_ = false;
   return answer_(waits_++);
 }

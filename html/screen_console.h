@@ -30,6 +30,7 @@ class ScreenConsole : public Console {
 
   /// Renders the byte as the terminal console does and keeps it.
   void put_char(unsigned char c) override {
+    if (quiet_) return;
     renderer_.feed(c, bytes_);
     if (keep_raw_) since_wait_.push_back(static_cast<char>(c));
   }
@@ -47,6 +48,9 @@ class ScreenConsole : public Console {
   /// As the terminal console: well-formed UTF-8 passes or every byte is a glyph.
   void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
 
+  /// Quiet, the console keeps nothing but counts the clears and the waits.
+  void set_quiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
   /// Sets who answers the key waits: called with the number of waits before this one.
   void answer_waits_with(std::function<int(int)> answer) { answer_ = std::move(answer); }
   /// Starts over with `screen` (the bytes since a clear, or since the start)
@@ -64,12 +68,13 @@ class ScreenConsole : public Console {
   int clears() const { return clears_; }
 
  private:
-  std::string bytes_;       // what the terminal console would have sent
+  std::string bytes_;  // what the terminal console would have sent
   std::size_t screen_from_ = 0;
   int clears_ = 0;
   int waits_ = 0;
   Renderer renderer_;
-  bool keep_raw_ = true;    // `since_wait_` is being kept
+  bool quiet_ = false;
+  bool keep_raw_ = true;  // `since_wait_` is being kept
   std::string since_wait_;
   std::function<int(int)> answer_;
 };

@@ -1,6 +1,7 @@
 #include "html/site.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <string_view>
 
@@ -38,8 +39,9 @@ struct PassStart {
 
 // Where a run of the browser got to.
 struct Outcome {
-  enum class Kind { kNowhere, kPage, kPass };
-  Kind kind = Kind::kNowhere;  // kNowhere: the program ended, or the next code is missing
+  enum class Kind { kNowhere, kPage, kPass, kUnmade };
+  Kind kind = Kind::kNowhere;  // kNowhere: the program ended, or the next code is missing;
+                               // kUnmade: a quiet run reached a page or pass not yet made
   int index = 0;               // the page or the pass
   bool fresh = false;          // kPage: the page was made by this run
 };
@@ -78,11 +80,16 @@ class SiteBuilder {
   void set_start(const PassStart& s);
   // Runs the browser from the end of the block's display with `keys` for its key waits.
   Outcome run(const std::vector<int>& keys);
+  Outcome run_once(const std::vector<int>& keys);
   // Tries every key at the prompt page reached by `keys`, and the one key of a help screen.
   void explore(int page, const std::vector<int>& keys);
   Outcome after_step();
+  bool may_be_found(const std::array<unsigned char, kSearchedBytes>& searched);
+  WaitState state_at(Wait wait, int page) const;
+  bool page_made(Wait wait, int page) const;
   std::pair<int, bool> page_at(Wait wait, int page);
-  int pass_for(const PassStart& s);
+  // The pass that starts from `s`, queued with `screen` when it is new.
+  int pass_for(const PassStart& s, std::string_view screen);
   void add_link(int page, int key, const Outcome& o);
 
   Browser& b_;
@@ -94,6 +101,7 @@ class SiteBuilder {
   std::vector<Pass> passes_;
   std::map<PassStart, int> pass_of_;
   std::map<std::array<unsigned char, kSearchedBytes>, bool> found_;
+  std::map<std::array<unsigned char, kSearchedBytes - 1>, std::bitset<256>> followers_;
 
   // The pass being run and where its block's display ended.
   PassStart start_;
@@ -105,8 +113,10 @@ class SiteBuilder {
 };
 
 std::vector<Page> SiteBuilder::build(int* status) {
+  // What start-up wrote is on the screen when the first pass begins.
+  std::string first_screen(console_.screen_bytes());
   if (!first_block_found(status)) return {};
-  pass_for(PassStart{b_.search_key, b_.show_code});
+  pass_for(PassStart{b_.search_key, b_.show_code}, first_screen);
   for (std::size_t id = 0; id < passes_.size(); ++id) run_pass(static_cast<int>(id));
   // A link to a pass leads to the first page of it.
   for (Page& page : pages_) {
@@ -164,7 +174,18 @@ void SiteBuilder::run_pass(int id) {
   explore(prompt.index, {});
 }
 
+// Most runs lead where another run has led already, and then what they write
+// is not needed: each run is first made with the console quiet, and made
+// again keeping the bytes only when it leads to a page or pass not yet made.
 Outcome SiteBuilder::run(const std::vector<int>& keys) {
+  console_.set_quiet(true);
+  Outcome o = run_once(keys);
+  console_.set_quiet(false);
+  if (o.kind == Outcome::Kind::kUnmade) o = run_once(keys);
+  return o;
+}
+
+Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
   set_start(start_);
   b_.text_pos = shown_pos_;
   console_.restore(shown_);
@@ -180,6 +201,7 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
     Wait wait = console_.clears() > shown_.clears ? Wait::kHelp
                 : stopped_at_ == 0                ? Wait::kPrompt
                                                   : Wait::kSecondPrompt;
+    if (console_.quiet() && !page_made(wait, last_page_)) return {Outcome::Kind::kUnmade};
     auto [page, fresh] = page_at(wait, last_page_);
     return {Outcome::Kind::kPage, page, fresh};
   } catch (const ProgramExit&) {
@@ -193,13 +215,39 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
 Outcome SiteBuilder::after_step() {
   std::array<unsigned char, kSearchedBytes> searched;
   std::copy_n(b_.search_key.begin(), kSearchedBytes, searched.begin());
+  if (!may_be_found(searched)) return {};
   auto it = found_.find(searched);
   if (it == found_.end()) {
     find_block(b_);
     it = found_.emplace(searched, b_.code_missing == 0).first;
   }
   if (!it->second) return {};
-  return {Outcome::Kind::kPass, pass_for(PassStart{b_.search_key, b_.show_code}), false};
+  PassStart next{b_.search_key, b_.show_code};
+  if (console_.quiet() && !pass_of_.contains(next)) return {Outcome::Kind::kUnmade};
+  return {Outcome::Kind::kPass, pass_for(next, console_.screen_bytes()), false};
+}
+
+// Every key at a prompt leads to a search key that differs from the others
+// in its last byte alone, and most of them are in no header line. A search
+// key can only be found where all its bytes stand in the document, so the
+// bytes that follow each place its first six stand at are worked out once,
+// by a plain search of the whole buffer; `find_block` decides the rest.
+bool SiteBuilder::may_be_found(const std::array<unsigned char, kSearchedBytes>& searched) {
+  std::array<unsigned char, kSearchedBytes - 1> head;
+  std::copy_n(searched.begin(), head.size(), head.begin());
+  auto it = followers_.find(head);
+  if (it == followers_.end()) {
+    std::bitset<256> after;
+    const unsigned char* doc = b_.document.data();
+    const unsigned char* end = doc + b_.document.size();
+    for (const unsigned char* p = doc; p + kSearchedBytes <= end; ++p) {
+      p = std::search(p, end - 1, head.begin(), head.end());
+      if (p + kSearchedBytes > end) break;
+      after.set(p[head.size()]);
+    }
+    it = followers_.emplace(head, after).first;
+  }
+  return it->second.test(searched.back());
 }
 
 void SiteBuilder::explore(int page, const std::vector<int>& keys) {
@@ -224,13 +272,20 @@ void SiteBuilder::add_link(int page, int key, const Outcome& o) {
 
 // The page of the wait the browser stands at; made, with the screen the
 // terminal shows there, when it is new.
-std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
+WaitState SiteBuilder::state_at(Wait wait, int page) const {
   WaitState state;
   std::copy_n(b_.search_key.begin() + kKeyCode, state.code.size(), state.code.begin());
   state.carried = b_.search_key[kKeyCarried];
   state.page = page;
   state.show_code = b_.show_code;
   state.wait = wait;
+  return state;
+}
+
+bool SiteBuilder::page_made(Wait wait, int page) const { return page_of_.contains(state_at(wait, page)); }
+
+std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
+  WaitState state = state_at(wait, page);
   auto [it, fresh] = page_of_.emplace(state, static_cast<int>(pages_.size()));
   if (!fresh) return {it->second, false};
   Page p;
@@ -242,9 +297,9 @@ std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
   return {it->second, true};
 }
 
-int SiteBuilder::pass_for(const PassStart& s) {
+int SiteBuilder::pass_for(const PassStart& s, std::string_view screen) {
   auto [it, fresh] = pass_of_.emplace(s, static_cast<int>(passes_.size()));
-  if (fresh) passes_.push_back({s, std::string(console_.screen_bytes()), -1});
+  if (fresh) passes_.push_back({s, std::string(screen), -1});
   return it->second;
 }
 

@@ -29,8 +29,8 @@ enum class Wait {
 struct WaitState {
   std::array<unsigned char, kCodeBytes> code{};  ///< the block's code, as the search key holds it
   unsigned char carried = 0;                     ///< the search key's carried byte
-  int page = 0;                         ///< the block's page on the screen, from 0
-  int show_code = 0;                    ///< the browser's `show_code` at the wait
+  int page = 0;                                  ///< the block's page on the screen, from 0
+  int show_code = 0;                             ///< the browser's `show_code` at the wait
   Wait wait = Wait::kPrompt;
   auto operator<=>(const WaitState&) const = default;
 };

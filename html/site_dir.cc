@@ -83,7 +83,8 @@ std::string write_site(const std::string& dir, const std::vector<SiteFile>& file
   umask(mask);
   std::string why;
   if (chmod(tmp.c_str(), 0777 & ~mask) != 0) why = tmp + ": " + reason();
-  for (std::size_t i = 0; i < files.size() && why.empty(); ++i) why = write_file(tmp + "/" + files[i].first, files[i].second);
+  for (std::size_t i = 0; i < files.size() && why.empty(); ++i)
+    why = write_file(tmp + "/" + files[i].first, files[i].second);
   if (why.empty() && rename(tmp.c_str(), dir.c_str()) != 0) why = dir + ": " + reason();
   if (!why.empty()) remove_tree(tmp, files);
   return why;

@@ -210,6 +210,8 @@ TEST(TerminalProgram, EveryByteValueAndEveryCsiLengthIsAKey) {
       {"\x1b\x9bz.", via_ff, "ESC and 0x9B: Alt with a key, 0xFF, two bytes"},
       {"\x1b[" + std::string(62, '1') + "Az.", via_ff, "a 65-byte CSI is one key, its final byte no loose key"},
       {"\x1b[" + std::string(100000, '1') + "Az.", via_ff, "a CSI of 100,000 bytes, read in many pieces"},
+      {"\x1b[" + std::string(1000, '1') + "/" + std::string(1000, '2') + "Az.", via_ff,
+       "a long CSI with an intermediate inside is one key however the reads cut it"},
   };
   TempDir dir;
   dir.write("high.txt", high_byte_document());

@@ -60,9 +60,13 @@ TEST(HtmlRefuses, WhatDotmenuRefusesBeforeItsFirstKeyWait) {
   const Case cases[] = {
       {"", {"missing.txt", "site"}, "error: cannot open missing.txt\n", "no such document"},
       {"", {"menu.txt", "site"}, "error: cant find code \n.aaaaa\n", "an empty document has no top block"},
-      {"\r\n.atopa One\r\n.yone\r\n.zaaaaa\r\n", {"menu.txt", "site"}, "error: cant find code \n.aaaaa\n",
+      {"\r\n.atopa One\r\n.yone\r\n.zaaaaa\r\n",
+       {"menu.txt", "site"},
+       "error: cant find code \n.aaaaa\n",
        "no top block"},
-      {".aaaaa Top\r\n.ytop\r\n.zzz\r\n", {"menu.txt", "site"}, "error: cant find code \n.aaaaa\n",
+      {".aaaaa Top\r\n.ytop\r\n.zzz\r\n",
+       {"menu.txt", "site"},
+       "error: cant find code \n.aaaaa\n",
        "a header line on the very first byte is never found"},
       {std::string(64000, 'x'), {"menu.txt", "site"}, "error: file too big \n", "64,000 bytes"},
       {kSmallMenu, {"menu.txt", "site", "f"}, "error: cannot open polled.dat\n", "option f without its file"},
@@ -80,10 +84,42 @@ TEST(HtmlRefuses, WhatDotmenuRefusesBeforeItsFirstKeyWait) {
   }
 }
 
+// The option word is dotmenu's: "c" starts with the code line on, "f" takes
+// the seventh character of the name from polled.dat.
+TEST(HtmlOption, IsReadAsDotmenuReadsIt) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* in_first_page;
+    const char* not_in_first_page;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"MENU001.TXT", "site"}, "One of one", "the code for this text", "no option"},
+      {{"MENU001.TXT", "site", "f"}, "Seven of seven", "One of one", "f: MENU007.TXT"},
+      {{"MENU001.TXT", "site", "cx"}, "the code for this text is  .aaaaaa", "Seven", "c: the code line from the start"},
+      {{"MENU001.TXT", "site", "C"}, "One of one", "the code for this text", "upper case selects nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("MENU001.TXT", "\r\n.aaaaa One of one\r\n.yone\r\n.zzz\r\n");
+    dir.write("MENU007.TXT", "\r\n.aaaaa Seven of seven\r\n.ysev\r\n.zzz\r\n");
+    dir.write("polled.dat", "7");
+    ProcessResult r = run_html(c.words);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string first = read_file(dir.path() / "site" / "index.html");
+    EXPECT_NE(first.find(c.in_first_page), std::string::npos) << first;
+    EXPECT_EQ(first.find(c.not_in_first_page), std::string::npos) << first;
+  }
+}
+
 TEST(HtmlRefuses, UsageWithoutADirectory) {
   ProcessResult r = run_html({"menu.txt"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("usage: dotmenu-html DOCUMENT DIR [OPTION]\n", 0), 0u) << r.err;
+  r = run_html({"menu.txt", ""});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "dotmenu-html: the directory name is empty\n");
 }
 
 TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {

@@ -141,6 +141,18 @@ void send_report(int fd, int kind, int value) {
   _exit(0);
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 character that has not
+// arrived whole: a lead byte and fewer continuation bytes than it announces.
+std::size_t incomplete_utf8_tail(const std::string& bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 int ms_until(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -314,7 +326,12 @@ void PtySession::read_output() {
   if (got < 0 && errno != EINTR && errno != EAGAIN) master_quiet_ = true;
   if (got <= 0) return;
   transcript_.append(buf, static_cast<std::size_t>(got));
-  vterm_input_write(vt_, buf, static_cast<std::size_t>(got));
+  // libvterm decodes each write on its own: a character cut in two by the
+  // end of a read would show as two U+FFFD, so its first bytes wait for the rest.
+  std::string input = held_utf8_ + std::string(buf, static_cast<std::size_t>(got));
+  std::size_t keep = incomplete_utf8_tail(input);
+  held_utf8_ = input.substr(input.size() - keep);
+  vterm_input_write(vt_, input.data(), input.size() - keep);
 }
 
 // Once the program has ended, all it wrote is waiting on the master side.

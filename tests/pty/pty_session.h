@@ -144,6 +144,7 @@ class PtySession {
   VTerm* vt_ = nullptr;       // the emulated terminal
   VTermScreen* vt_screen_ = nullptr;
   std::string transcript_;
+  std::string held_utf8_;  // the first bytes of a character the next read completes
   std::deque<JobEvent> events_;  // reported and not yet taken
   std::string failure_;
 };

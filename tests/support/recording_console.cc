@@ -2,13 +2,6 @@
 
 namespace dotmenu {
 
-namespace {
-
-// The key (Ctrl+Z) that `read_key_echo` reports as the end of the key input.
-constexpr unsigned char kEndOfFileKey = 0x1A;
-
-}  // namespace
-
 void RecordingConsole::set_cursor(int row, int column) {
   output += "<AT " + std::to_string(row) + "," + std::to_string(column) + ">";
 }
