@@ -12,8 +12,10 @@ PREFIX ?= /usr/local
 # The optimised tree of the benchmarks; BENCH_ARGS go to the benchmark program.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
+# The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run site test check deps clean sanitize fuzz install package bench
+.PHONY: all build run site test check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -41,10 +43,22 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Installs what the tests need, then builds and runs every suite of the normal
-# and the sanitizer tree and checks the Debian package; fails when any suite is
-# left out. See tools/check.sh.
+# and the sanitizer tree and of the Windows build under wine, and checks the
+# Debian package; fails when any suite is left out. See tools/check.sh.
 check:
-	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS)
+	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
+
+# dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
+
+# The Windows build's tests under wine (make check runs them too); see
+# tools/check-windows.sh.
+check-windows: deps build
+	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed
@@ -81,4 +95,4 @@ bench:
 	./$(BENCH_BUILD)/bench/dotmenu_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)

@@ -14,24 +14,9 @@
 #include "browser/startup.h"
 #include "console/signals.h"
 #include "console/terminal.h"
+#include "program_info.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: dotmenu DOCUMENT [OPTION]\n"
-    "Browse the tree of text screens kept in the file DOCUMENT.\n"
-    "\n"
-    "OPTION, by its first character:\n"
-    "  c   show each block's code above the prompt from the start\n"
-    "  f   put the first byte of the file polled.dat in place of the\n"
-    "      seventh character of DOCUMENT before loading it\n"
-    "\n"
-    "Keys: a letter or digit goes down to that choice, z goes up,\n"
-    "\\ shows help, ? shows or hides the block's code, Escape or . quits.\n"
-    "Keys are read from standard input, a terminal or a pipe.\n"
-    "Exit status: 0 on a normal end, 2 after an error.\n";
-
-constexpr char kVersion[] = "dotmenu version 1.1\n";
 
 #ifdef DOTMENU_TEST_FAULTS
 // A test-only build: the key "!" writes through a null pointer and "@"
@@ -62,18 +47,6 @@ using ProgramConsole = FaultConsole;
 #else
 using ProgramConsole = dotmenu::TerminalConsole;
 #endif
-
-// Answers --help, -h and --version; returns false for every other command line.
-bool answer_info_request(int argc, char** argv) {
-  if (argc < 2) return false;
-  const char* word = argv[1];
-  const char* text = nullptr;
-  if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) text = kUsage;
-  if (std::strcmp(word, "--version") == 0) text = kVersion;
-  if (text == nullptr) return false;
-  std::fputs(text, stdout);
-  return true;
-}
 
 // A standard descriptor that is closed is opened on /dev/null the other way
 // round (0 for writing, 1 and 2 for reading): so a closed input is the end
@@ -124,7 +97,8 @@ void report_write_error(int error) {
 // Every allocation the program makes happens in here, inside `main`'s
 // handler of std::bad_alloc: the console's buffers, the arguments, the document.
 int run(int argc, char** argv) {
-  if (answer_info_request(argc, argv)) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (dotmenu::answer_info_request(args)) {
     if (std::fflush(stdout) == 0) return 0;
     report_write_error(errno);
     return 2;
@@ -132,7 +106,6 @@ int run(int argc, char** argv) {
   ProgramConsole console(0, 1);
   console.set_end_handler(end_process);
   try {
-    std::vector<std::string> args(argv, argv + argc);
     dotmenu::Browser browser(console);
     dotmenu::startup(browser, args);
   } catch (const dotmenu::SignalExit& end) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/startup.h"
+#include "console/files.h"
 #include "console/render.h"
 
 namespace dotmenu {
@@ -15,8 +16,9 @@ std::vector<unsigned char> make_document(std::string_view bytes) {
 }
 
 LoadError read_document(const std::string& name, std::vector<unsigned char>& document) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return LoadError::kCannotOpen;
+  OpenedFile opened = open_for_reading(name);
+  if (opened.file == nullptr) return opened.is_directory ? LoadError::kCannotRead : LoadError::kCannotOpen;
+  std::FILE* file = opened.file;
   // Unbuffered, fread reads straight into the document: no buffer of its
   // own to fill, copy from and read into once more for the last bytes.
   std::setvbuf(file, nullptr, _IONBF, 0);

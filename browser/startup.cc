@@ -5,6 +5,7 @@
 #include "browser/browse_loop.h"
 #include "browser/document.h"
 #include "browser/navigation.h"
+#include "console/files.h"
 
 namespace dotmenu {
 
@@ -19,8 +20,9 @@ constexpr std::size_t kSelectorBytes = 4;
 // of `name`. A zero byte ends the name there, as it ends a zero-terminated name.
 void apply_selector(Browser& b, std::string& name) {
   if (name.size() <= kSelectorPlace) fatal(b, "name too short", name.c_str());
-  std::FILE* file = std::fopen(kSelectorFile, "rb");
-  if (file == nullptr) fatal(b, "cannot open", kSelectorFile);
+  OpenedFile opened = open_for_reading(kSelectorFile);
+  if (opened.file == nullptr) fatal(b, opened.is_directory ? "cannot read" : "cannot open", kSelectorFile);
+  std::FILE* file = opened.file;
   unsigned char selector[kSelectorBytes];
   std::size_t got = std::fread(selector, 1, sizeof selector, file);
   bool failed = std::ferror(file) != 0;

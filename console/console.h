@@ -14,6 +14,12 @@ struct ProgramExit {
   int status;  ///< the process exit status: 0 normal end, 2 fatal error
 };
 
+/// Thrown once a write to the output has failed, after the console is put
+/// back; `main` reports it and ends with status 2.
+struct OutputError {
+  int error;  ///< the errno of the failed write
+};
+
 /// The key that `poll_key` returns for Escape.
 inline constexpr int kKeyEscape = 0x1B;
 /// What `poll_key` returns when no key is pending.

@@ -41,12 +41,6 @@ namespace dotmenu {
 /// How many key bytes the terminal console holds at once.
 inline constexpr std::size_t kKeyInputWindow = 512;
 
-/// Thrown once a write to the output has failed, after the terminal is put
-/// back; `main` reports it and ends with status 2.
-struct OutputError {
-  int error;  ///< the errno of the failed write
-};
-
 /// What `clear_screen` writes: SGR 0, then ED 2.
 inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
 

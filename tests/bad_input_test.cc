@@ -166,6 +166,7 @@ TEST(BadInput, NamesAndSelectorFiles) {
     std::string want;
     int status;
     const char* why;
+    bool posix_only = false;  // devices, and names Windows cannot be given
   };
   auto nothing = [](const TempDir&) {};
   auto selector = [](std::string bytes) {
@@ -180,7 +181,7 @@ TEST(BadInput, NamesAndSelectorFiles) {
   while (long_path.size() < 280) long_path += "abcdefghij/";
   long_path += std::string(300 - long_path.size(), 'm');
   const Case cases[] = {
-      {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document"},
+      {{"/dev/null"}, nothing, recovery("aaaaa") + "z" + kNoTop, 2, "/dev/null is an empty document", true},
       {{long_path},
        [&](const TempDir& d) {
          std::filesystem::create_directories(d.path() / std::filesystem::path(long_path).parent_path());
@@ -191,8 +192,12 @@ TEST(BadInput, NamesAndSelectorFiles) {
        "a polled.dat of 40 bytes: only the first counts"},
       {{"MENU001.TXT", "f"}, selector(std::string(1, '\0') + "7"), kWorkedTop + "z", 0,
        "a zero selector byte ends the name: MENU00"},
+      {{"men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt"},
+       [](const TempDir& d) { d.write("men\xc3\xba \xe2\x86\x92 \xf0\x9f\x93\x9c.txt", worked_example()); }, kWorkedTop + "z", 0,
+       "a name in UTF-8, with a character beyond the 16-bit plane, loads"},
   };
   for (const Case& c : cases) {
+    if (kWindowsProgram && c.posix_only) continue;
     SCOPED_TRACE(c.why);
     TempDir dir;
     c.setup(dir);
@@ -213,6 +218,7 @@ TEST(BadInput, FatalStartupMessages) {
     std::string want;
     const char* why;
     bool selector_is_dir = false;  // polled.dat is a directory
+    bool posix_only = false;       // devices, and names Windows cannot be given
   };
   const std::string long_name(300, 'n');
   const Case cases[] = {
@@ -224,7 +230,7 @@ TEST(BadInput, FatalStartupMessages) {
       {{"limit.txt"}, {}, "error: file too big ", "64,000 bytes are too many"},
       {{"past.txt"}, {}, "error: file too big ", "64,001 bytes"},
       {{"huge.txt"}, {}, "error: file too big ", "far too many bytes"},
-      {{"/dev/zero"}, {}, "error: file too big ", "a device that never ends fills the space"},
+      {{"/dev/zero"}, {}, "error: file too big ", "a device that never ends fills the space", false, true},
       {{"MENU001.TXT", "f"}, {}, "error: cannot open polled.dat", "option f without polled.dat"},
       {{"MENU001.TXT", "f"}, "", "error: cannot read polled.dat", "an empty polled.dat gives no byte"},
       {{"MENU001.TXT", "f"}, {}, "error: cannot read polled.dat", "polled.dat is a directory", true},
@@ -238,18 +244,20 @@ TEST(BadInput, FatalStartupMessages) {
        "a selector byte ESC shows as its glyph in the message"},
       {{"a\x1b[2Jb\x9b\xc2\x9b\x01\xc3\xa9"}, {},
        "error: cannot open a" + kLeftArrow + "[2Jb" + kCent + kReplacement + kSmiley + "\xc3\xa9",
-       "controls in a name never reach the terminal; UTF-8 passes"},
+       "controls in a name never reach the terminal; UTF-8 passes", false, true},
+      {{"men\xc3\xba.txt"}, {}, "error: cannot open men\xc3\xba.txt", "a UTF-8 name is shown as it was given"},
   };
   TempDir dir;
-  mkdir((dir.path() / "subdir").c_str(), 0755);
+  std::filesystem::create_directory(dir.path() / "subdir");
   dir.write("limit.txt", std::string(kDocumentSpace, 'x'));
   dir.write("past.txt", std::string(kDocumentSpace + 1, 'x'));
   dir.write("huge.txt", std::string(1000000, '\n'));
   const std::filesystem::path selector = dir.path() / kSelectorFile;
   for (const Case& c : cases) {
+    if (kWindowsProgram && c.posix_only) continue;
     SCOPED_TRACE(c.why);
     std::filesystem::remove_all(selector);
-    if (c.selector_is_dir) mkdir(selector.c_str(), 0755);
+    if (c.selector_is_dir) std::filesystem::create_directory(selector);
     if (c.selector) dir.write(kSelectorFile, *c.selector);
     ProcessResult r = run_dotmenu(c.args, "z", dir.path());
     EXPECT_EQ(r.out, c.want);
@@ -258,6 +266,8 @@ TEST(BadInput, FatalStartupMessages) {
   }
 }
 
+// FIFOs are POSIX's alone: the Windows build is not tried with one.
+#ifndef DOTMENU_WINDOWS_PROGRAM
 // Opens the FIFO `path` for writing once a reader has it open, then writes
 // `doc` in `pieces` parts with a pause between them. Gives up after two seconds
 // without a reader, so that a failed run cannot hang the test.
@@ -289,6 +299,7 @@ TEST(BadInput, FifoThatDeliversTheDocumentInSlowPieces) {
   EXPECT_EQ(r.status, 0);
   expect_clean_run(r);
 }
+#endif
 
 // Random bytes of a fixed seed; mt19937 gives the same on every platform.
 std::string random_bytes(std::uint32_t seed, std::size_t n, const std::function<bool(unsigned char)>& allowed) {

@@ -1,8 +1,8 @@
 #include "browser/document.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/recording_console.h"
@@ -66,7 +66,7 @@ TEST(Document, ReadResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    mkdir("a-directory", 0755);
+    std::filesystem::create_directory("a-directory");
     if (c.name == "doc") dir.write("doc", std::string(c.size, 'x'));
     std::vector<unsigned char> document;
     EXPECT_EQ(read_document(c.name, document), c.want);

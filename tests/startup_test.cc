@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "support/documents.h"
@@ -85,7 +85,7 @@ TEST(Startup, SelectorFileSuppliesSeventhCharacter) {
 TEST(Startup, SelectorIgnoredWithoutOptionF) {
   TempDir dir;
   dir.write("MENU001.TXT", worked_example());
-  mkdir("polled.dat", 0755);  // would fail if it were opened
+  std::filesystem::create_directory("polled.dat");  // would fail if it were opened
   EXPECT_EQ(start({"", "MENU001.TXT"}).status, 0);
   EXPECT_EQ(start({"", "MENU001.TXT", "c"}).status, 0);
 }

@@ -288,13 +288,14 @@ TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
     int status;
     std::string err;
     const char* why;
+    bool posix_only = false;  // wine's own start takes closed descriptors for its files
   };
   const Case cases[] = {
       {"exec \"$0\" menu.txt >/dev/full", "z.", 2, "dotmenu: write error: No space left on device\n",
        "a full disk: status 2, not a silent success"},
       {"exec \"$0\" menu.txt >&-", ".", 2, "dotmenu: write error: Bad file descriptor\n",
        "a closed output is a write error, not a blind run"},
-      {"exec \"$0\" menu.txt >&- 2>&-; ", ".", 2, "", "closed output and error: status 2 all the same"},
+      {"exec \"$0\" menu.txt >&- 2>&-; ", ".", 2, "", "closed output and error: status 2 all the same", true},
       {"exec \"$0\" --version >/dev/full", "", 2, "dotmenu: write error: No space left on device\n",
        "the version line too"},
       {"exec \"$0\" menu.txt <&- >/dev/null", "", 0, "", "a closed input is the end of the keys"},
@@ -303,6 +304,7 @@ TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
   TempDir dir;
   dir.write("menu.txt", high_byte_document());
   for (const Case& c : cases) {
+    if (kWindowsProgram && c.posix_only) continue;
     SCOPED_TRACE(c.why);
     ProcessResult r = run_shell(c.script, c.keys, dir.path());
     EXPECT_FALSE(r.timed_out);
@@ -341,13 +343,22 @@ TEST(TerminalProgram, ClosedPipeKeepsItsSignalUnlessIgnored) {
   TempDir dir;
   dir.write("menu.txt", high_byte_document());
   ProcessResult killed = run_into_closed_pipe(dir.path(), false);
-  EXPECT_EQ(killed.status, 128 + SIGPIPE);
-  EXPECT_EQ(killed.err, "");
+  if (kWindowsProgram) {
+    // Windows has no SIGPIPE: a closed pipe is a failed write like any other.
+    EXPECT_EQ(killed.status, 2);
+    EXPECT_EQ(killed.err, "dotmenu: write error: Broken pipe\n");
+  } else {
+    EXPECT_EQ(killed.status, 128 + SIGPIPE);
+    EXPECT_EQ(killed.err, "");
+  }
   ProcessResult ignored = run_into_closed_pipe(dir.path(), true);
   EXPECT_EQ(ignored.status, 2);
   EXPECT_EQ(ignored.err, "dotmenu: write error: Broken pipe\n");
 }
 
+// Under wine a memory limit stops wine itself long before the program: the
+// Windows build is not tried with one.
+#ifndef DOTMENU_WINDOWS_PROGRAM
 TEST(TerminalProgram, OutOfMemoryAtStartIsReportedWhole) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no memory limit lets it start";
   TempDir dir;
@@ -375,6 +386,7 @@ TEST(TerminalProgram, OutOfMemoryAtStartIsReportedWhole) {
   EXPECT_LT(reported_at, kFromKiB) << "the program must run at the first limit";
   RecordProperty("not_enough_memory_at_kib", std::to_string(reported_at));
 }
+#endif
 
 }  // namespace
 }  // namespace dotmenu

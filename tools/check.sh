@@ -1,15 +1,17 @@
 #!/bin/sh
 # make check: installs what the tests need, configures and builds each tree,
-# runs every test suite of each, and checks the Debian package. It writes one
+# runs every test suite of each, runs the Windows build's tests under wine
+# (tools/check-windows.sh), and checks the Debian package. It writes one
 # line per step and suite, and the failures in full; it fails when any suite
 # is left out (its library missing), when any test fails, and when a test
 # skips, but for a skip of the sanitizer tree whose case passed in the normal
 # tree.
-# Usage: tools/check.sh [BUILD_DIR [SANITIZER_BUILD_DIR [JOBS]]]
+# Usage: tools/check.sh [BUILD_DIR [SANITIZER_BUILD_DIR [JOBS [WINDOWS_BUILD_DIR]]]]
 set -u
 build=${1:-build}
 san_build=${2:-build-asan}
 jobs=${3:-6}
+win_build=${4:-build-windows}
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src" || exit 2
 logs=$(mktemp -d "${TMPDIR:-/tmp}/dotmenu-check.XXXXXX") || exit 2
@@ -129,6 +131,16 @@ if CXX=${SAN_CXX:-clang++} configure "$san_build" -DDOTMENU_SANITIZE=ON -DDOTMEN
       fail "$san_build: $name skipped, and it did not run in $build either"
     fi
   done <"$logs/$(echo "$san_build" | tr / _).skipped"
+fi
+
+# The Windows build, cross-built, its tests run under wine.
+if [ -f "$build/CMakeCache.txt" ]; then
+  if sh tools/check-windows.sh "$build" "$win_build" "$jobs" >"$logs/windows.log" 2>&1; then
+    grep -E ': passed in ' "$logs/windows.log"
+  else
+    cat "$logs/windows.log"
+    fail "the Windows build under wine"
+  fi
 fi
 
 # The Debian package, unpacked and run.

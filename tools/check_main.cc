@@ -14,6 +14,10 @@
 #include "tools/text.h"
 #include "tools/tree_view.h"
 
+#ifdef _WIN32
+#include "console/windows.h"
+#endif
+
 namespace {
 
 using dotmenu::CheckResult;
@@ -122,10 +126,10 @@ void take_word(CommandLine& c, const std::string& word, bool& files_only) {
   c.error = "unknown option " + dotmenu::safe_name(word);
 }
 
-CommandLine read_command_line(int argc, char** argv) {
+CommandLine read_command_line(const std::vector<std::string>& args) {
   CommandLine c;
   bool files_only = false;
-  for (int i = 1; i < argc && c.error.empty() && !c.info; ++i) take_word(c, argv[i], files_only);
+  for (std::size_t i = 1; i < args.size() && c.error.empty() && !c.info; ++i) take_word(c, args[i], files_only);
   if (c.error.empty() && !c.info && c.files.empty()) c.error = "no file to check";
   return c;
 }
@@ -182,10 +186,9 @@ int finish(int status) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CommandLine c = read_command_line(argc, argv);
+// The whole program over its arguments, argument 0 included; returns the exit status.
+int run(const std::vector<std::string>& args) {
+  CommandLine c = read_command_line(args);
   if (c.info) return finish(kClean);
   if (!c.error.empty()) {
     err.write(std::string(kProgram) + ": " + c.error + "\n" + kUsageLine);
@@ -195,3 +198,16 @@ int main(int argc, char** argv) {
   for (const std::string& name : c.files) status = std::max(status, check_file(name, c));
   return finish(status);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Arguments come as UTF-16 and go on as UTF-8, the names files are opened
+// by; reports keep their lone line feeds.
+int wmain(int argc, wchar_t** argv) {
+  dotmenu::binary_standard_streams();
+  return run(dotmenu::utf8_arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif

@@ -21,6 +21,8 @@ chromium
 chromium-driver
 python3-selenium
 fonts-dejavu-core
+g++-mingw-w64-x86-64
+wine64
 "
 
 need=""

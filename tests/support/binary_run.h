@@ -8,6 +8,15 @@
 
 namespace dotmenu {
 
+/// True when the program under test is the Windows build run through wine.
+/// The cases that only POSIX has (FIFOs, devices, names that are not UTF-8)
+/// are left out there.
+#ifdef DOTMENU_WINDOWS_PROGRAM
+inline constexpr bool kWindowsProgram = true;
+#else
+inline constexpr bool kWindowsProgram = false;
+#endif
+
 /// What one run of a program left behind.
 struct ProcessResult {
   std::string out;    ///< everything written to standard output

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -15,8 +16,16 @@ namespace dotmenu {
 class TempDir {
  public:
   TempDir() : old_(std::filesystem::current_path()) {
+#ifdef _WIN32
+    // No mkdtemp: a random name, taken only if nobody has it yet.
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("dotmenu-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "dotmenu-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
+#endif
     std::filesystem::current_path(path_);
   }
   ~TempDir() {

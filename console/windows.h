@@ -1,0 +1,119 @@
+// The console on Windows. Keys come from standard input: the Win32 console
+// (its input modes set for single keys while the program waits for them,
+// each key read as a key event, console/key_events.h) or a pipe or file,
+// whose bytes are decoded as the terminal console decodes them, with the same
+// Escape timing. Output goes to standard output, gathered and written before
+// each key wait and at the end: to the console in UTF-8 (its output code page
+// set to UTF-8 meanwhile), to a pipe or file as the very bytes the terminal
+// console writes.
+//
+// The escape sequences written are the terminal console's: ESC "[0m" (SGR 0),
+// ESC "[2J" (ED 2) and ESC "[" r ";" c "H" (CUP). A console that takes
+// virtual-terminal sequences gets them as they are; on one that does not,
+// the console API does the same: the attributes found at start, the visible
+// window blanked, the cursor placed in that window.
+//
+// A write that fails is not retried: the next key wait, or the end, throws
+// `OutputError` once the console is put back. On a console, an end that
+// leaves the cursor inside a line adds one CR LF, so that the prompt of the
+// shell starts a line of its own; to a pipe or file nothing is added.
+//
+// Every way out puts the console's modes and output code page back as they
+// were found: the normal end, `fatal`, Ctrl+C, Ctrl+Break and the closing of
+// the window (through a console control handler, after which the process
+// ends as Windows ends it by default), an abort and a crash.
+#ifndef DOTMENU_CONSOLE_WINDOWS_H_
+#define DOTMENU_CONSOLE_WINDOWS_H_
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/key_events.h"
+#include "console/render.h"
+
+namespace dotmenu {
+
+/// The arguments of wmain as UTF-8 strings, argument 0 included.
+std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
+
+/// Puts the C library's standard output and standard error in binary mode,
+/// so that a line feed written goes out as it is, never as CR LF.
+void binary_standard_streams();
+
+struct PipeFeed;
+
+class WindowsConsole : public Console {
+ public:
+  /// Uses the process's standard input and output; sets the output code page
+  /// and modes of a console output at once, the input modes at the first key wait.
+  WindowsConsole();
+  /// Writes what is pending and puts the console back.
+  ~WindowsConsole() override;
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  void put_char(unsigned char c) override;
+  void clear_screen() override;
+  void set_cursor(int row, int column) override;
+  int poll_key() override;
+  bool wait_keyboard() override;
+  int read_key_echo() override;
+  void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
+
+  /// Writes out everything gathered; returns false once the output has failed.
+  bool flush();
+  /// Writes out what is pending, with one line end first when a console's
+  /// cursor is inside a line; throws `OutputError` when the output has failed.
+  void finish_output() override;
+  /// Drops what is gathered and not yet written.
+  void discard_output();
+  /// Puts the console's modes and code page back; safe to call twice.
+  void restore();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void begin_keys();
+  void read_console_events();
+  int take_pipe_key();
+  void take_pipe_bytes();
+  int pending_wait_ms() const;
+  void check_output();
+  void write_gathered();
+  void write_text(const char* bytes, std::size_t n);
+  void write_by_api(const std::string& bytes);
+  void do_sequence(char final, int first, int second);
+
+  void* in_handle_;             // the standard input
+  void* out_handle_;            // the standard output
+  bool in_console_ = false;     // standard input is a console: keys are key events
+  bool out_console_ = false;    // standard output is a console: text goes as UTF-16
+  bool vt_ = false;             // ... which takes virtual-terminal sequences
+  bool keys_begun_ = false;     // the first key wait has set the input modes
+  unsigned short attributes_ = 0;  // the console's colours at start, for SGR 0
+  Renderer renderer_;           // turns written bytes into terminal-safe bytes
+  std::string out_text_;        // output gathered since the last write
+  int out_errno_ = 0;           // a write failed, for this reason: the rest is dropped
+  bool line_start_ = true;      // the output so far leaves the cursor at the start of a line
+  KeyEventDecoder events_;      // console key events into keys
+  std::deque<ConsoleKey> keys_; // keys decoded and not yet taken
+  bool last_extended_ = false;  // the last key taken is echoed as nothing
+  std::shared_ptr<PipeFeed> feed_;  // the reader thread's bytes, when input is a pipe or file
+  unsigned char in_[512];       // key bytes taken from the feed, not yet decoded
+  std::size_t in_len_ = 0;      // how many of `in_` hold bytes
+  bool in_ended_ = false;       // the key input has ended
+  bool wait_over_ = false;      // the wait for the rest of a pending sequence ran out
+  bool pending_ = false;        // `in_` starts with an incomplete sequence
+  bool pending_long_ = false;   // ... whose introducer has arrived: the longer wait
+  Clock::time_point pending_since_{};  // when that sequence began to arrive
+  int escape_ms_ = 50;          // how long a lone ESC waits for a following byte
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_CONSOLE_WINDOWS_H_

@@ -1,0 +1,121 @@
+// dotmenu.exe on the Win32 console, as wine gives one on a pseudo-terminal:
+// wine's console turns what the terminal sends into key events and draws the
+// console's screen on the terminal. The keys must come out as the PC codes,
+// and the screens must stand on the rows they stand on a POSIX terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty/documents.h"
+#include "pty/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace dotmenu {
+namespace {
+
+// A key as an xterm sends it, and the PC code it stands for.
+struct ConsoleKeyCase {
+  const char* bytes;
+  unsigned char code;
+  const char* name;
+};
+const ConsoleKeyCase kKeys[] = {
+    {"\x1b[A", 0x1E, "Up"},         {"\x1b[B", 0x1F, "Down"},        {"\x1b[C", 0x1C, "Right"},
+    {"\x1b[D", 0x1D, "Left"},       {"\x1b[H", 0xC8, "Home"},        {"\x1b[F", 0xC9, "End"},
+    {"\x1b[5~", 0xCA, "PgUp"},      {"\x1b[6~", 0xCB, "PgDn"},       {"\x1b[2~", 0xCE, "Ins"},
+    {"\x1b[3~", 0xCF, "Del"},       {"\x1b[1;5H", 0xCC, "Ctrl+Home"}, {"\x1b[1;5F", 0xCD, "Ctrl+End"},
+    {"\x1b[1;5C", 0xD0, "Ctrl+Right"}, {"\x1b[1;5D", 0xD1, "Ctrl+Left"}, {"\x1bOP", 0xD2, "F1"},
+    {"\x1bOQ", 0xD3, "F2"},         {"\x1bOR", 0xD4, "F3"},          {"\x1bOS", 0xD5, "F4"},
+    {"\x1b[15~", 0xD6, "F5"},       {"\x1b[17~", 0xD7, "F6"},        {"\x1b[18~", 0xD8, "F7"},
+    {"\x1b[19~", 0xD9, "F8"},       {"\x1b[20~", 0xDA, "F9"},        {"\x1b[21~", 0xDB, "F10"},
+    {"\xc3\xa9", 0x82, "e-acute"},  {"k", 'k', "letter k"},
+};
+
+// A top block and, for every key above, a child whose code ends in its code;
+// each child leads back to the top with "z".
+std::string key_document() {
+  std::string text = "\n.aaaaa\ntop\n.ytop\n.zzz\n";
+  for (const ConsoleKeyCase& k : kKeys) {
+    text += ".atop" + std::string(1, static_cast<char>(k.code)) + "\nkey " + k.name + "\n.ytop\n.zaaaaa\n";
+  }
+  return crlf(text);
+}
+
+using Rows = std::vector<std::pair<int, std::string>>;
+
+// Wine's console process, which owns the terminal's modes while the program
+// runs, puts them back as it ends, a moment after the program has ended.
+void expect_terminal_put_back(PtySession& s) {
+  auto same = [&] { return modes_text(s.modes()) == modes_text(s.modes_before()); };
+  s.wait_until(same, 3000);
+  EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+}
+
+void expect_screen(const PtySession& s, const Rows& rows) {
+  std::vector<std::string> want(25);
+  for (const auto& [r, text] : rows) want[r] = text;
+  EXPECT_EQ(s.screen(), want) << s.screen_dump();
+}
+
+TEST(WineConsole, KeysGiveThePcCodes) {
+  TempDir dir;
+  dir.write("keys.txt", key_document());
+  PtySession s(launch_in(dir.path(), {"keys.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(3, kMainPrompt)) << s.screen_dump();
+  for (const ConsoleKeyCase& k : kKeys) {
+    SCOPED_TRACE(k.name);
+    s.type(k.bytes);
+    ASSERT_TRUE(s.wait_row(2, std::string("key ") + k.name)) << s.screen_dump();
+    s.type("z");
+    ASSERT_TRUE(s.wait_row(2, "top")) << s.screen_dump();
+  }
+  s.type("\x1b");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  EXPECT_EQ(s.transcript().find("COULDN'T"), std::string::npos) << "every key found its block";
+  expect_terminal_put_back(s);
+}
+
+TEST(WineConsole, HelpScreenStandsOnItsRows) {
+  TempDir dir;
+  dir.write("menu.txt", worked_example());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  expect_screen(s, {{2, "Top of the tree"}, {3, "a  the first child"}, {4, "b  the second child"},
+                    {5, std::string(kMainPrompt)}});
+  s.type("\\");
+  ASSERT_TRUE(s.wait_row(16, "Type any key to continue")) << s.screen_dump();
+  expect_screen(s, {
+                       {2, "        dotmenu, a text menu browser, version 1.1"},
+                       {4, "Scrolling down to a selection"},
+                       {5, "  To select a letter type the letter of your choice."},
+                       {7, "You may look at the dot code for this section by"},
+                       {8, "   pressing ? this will display the codes for you until"},
+                       {9, "   ? is pressed again."},
+                       {12, "Press escape key to return to top menu"},
+                       {13, "Press z key to go up one level"},
+                       {16, "Type any key to continue"},
+                   });
+  EXPECT_EQ(s.cursor(), std::make_pair(17, 0));
+  s.type("x");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  expect_terminal_put_back(s);
+}
+
+TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
+  TempDir dir;
+  dir.write("menu.txt", long_document());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
+  Rows first = {{0, "  Long block"}, {24, " type return to continue"}};
+  for (int i = 1; i <= 23; ++i) first.push_back({i, "line " + std::string(i < 10 ? "0" : "") + std::to_string(i)});
+  expect_screen(s, first);
+  s.type("\x1b");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+}
+
+}  // namespace
+}  // namespace dotmenu

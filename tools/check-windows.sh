@@ -1,0 +1,67 @@
+#!/bin/sh
+# The Windows half of make check: cross-builds the Windows tree, then, with
+# one wineserver for a private prefix inside that tree, runs its unit tests
+# (through wine), the pipe-driven end-to-end and bad-input tests of the Linux
+# tree against dotmenu.exe, and the console tests of dotmenu.exe on a
+# pseudo-terminal. The wineserver is ended after, however the tests end.
+# Usage: tools/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
+set -u
+build=${1:-build}
+win_build=${2:-build-windows}
+jobs=${3:-6}
+src=$(cd "$(dirname "$0")/.." && pwd)
+cd "$src" || exit 2
+
+WINEPREFIX="$src/$win_build/wine"
+WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and wineboot would ask for them.
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+logs=$(mktemp -d "${TMPDIR:-/tmp}/dotmenu-check-windows.XXXXXX") || exit 2
+trap 'rm -rf "$logs"' EXIT
+failed=0
+# step NAME COMMAND...: runs the command with its output in a log, shown in
+# full when it fails or when a test skips, which counts as a failure: every
+# case of these suites can run under wine.
+step() {
+  name=$1
+  shift
+  started=$(date +%s.%N)
+  log="$logs/step.log"
+  if "$@" >"$log" 2>&1 && ! grep -q '\[  SKIPPED \]' "$log"; then
+    echo "$name: passed in $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $started }") s"
+  else
+    cat "$log"
+    echo "FAILED: $name"
+    failed=1
+  fi
+}
+
+# The builds' output is shown only when they fail.
+build_quietly() {
+  "$@" >"$logs/build.log" 2>&1 && return 0
+  cat "$logs/build.log"
+  echo "FAILED: $*"
+  exit 1
+}
+build_quietly cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+build_quietly cmake --build "$win_build" -j "$jobs"
+build_quietly cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests
+
+# The first start of a new prefix (wineboot) takes seconds; a persistent
+# server keeps every later start at tens of milliseconds.
+# A server left running for this prefix by an earlier run is ended first.
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null
+wineserver -p || exit 1
+trap 'wineserver -k 2>/dev/null; rm -rf "$logs"' EXIT
+step "wine prefix ready" sh -c 'wineboot -u >/dev/null 2>&1'
+step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$jobs"
+# The tests of the built program; the terminal console's own unit tests,
+# built into the same binary, concern the Linux build alone.
+step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1 \
+  --gtest_filter='EndToEnd.*:BadInput.*:TerminalProgram.*'
+step "dotmenu.exe: the console on a pseudo-terminal" "$build/tests/pty/dotmenu_wine_pty_tests" --gtest_brief=1
+
+[ "$failed" -eq 0 ] || exit 1
