@@ -11,8 +11,12 @@ win_build=${2:-build-windows}
 jobs=${3:-6}
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src" || exit 2
+case "$win_build" in
+  /*) win_dir=$win_build ;;
+  *) win_dir=$src/$win_build ;;
+esac
 
-WINEPREFIX="$src/$win_build/wine"
+WINEPREFIX="$win_dir/wine"
 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and wineboot would ask for them.
 WINEDLLOVERRIDES="mscoree,mshtml="
@@ -47,6 +51,8 @@ build_quietly() {
 }
 build_quietly cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 build_quietly cmake --build "$win_build" -j "$jobs"
+# The wine tests of the Linux tree run the programs of this Windows tree.
+build_quietly cmake -S . -B "$build" -DDOTMENU_WINDOWS_BUILD="$win_dir"
 build_quietly cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests
 
 # The first start of a new prefix (wineboot) takes seconds; a persistent
