@@ -20,6 +20,7 @@
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/run_browser.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -747,11 +748,8 @@ TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
       {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
       {chain(1900), "a chain 1,900 blocks deep"},
   };
-#if defined(__SANITIZE_ADDRESS__)
-  const auto limit = std::chrono::seconds(15);  // the sanitizers slow every step
-#else
-  const auto limit = std::chrono::seconds(1);
-#endif
+  // The sanitizers slow every step.
+  const auto limit = std::chrono::seconds(kAddressSanitizer ? 15 : 1);
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_LT(c.doc.size(), kDocumentSpace);
