@@ -61,6 +61,7 @@ class Console {
   virtual void set_utf8_text(bool utf8) = 0;
   /// Ends the program with `status`: writes out what is pending, lets
   /// `end_program` end the process, and where it does not, throws `ProgramExit`.
+  /// A console whose output has failed throws its own report of that instead.
   [[noreturn]] void exit_program(int status) {
     finish_output();
     end_program(status);

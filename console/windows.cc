@@ -204,8 +204,14 @@ WindowsConsole::WindowsConsole()
   saved.out_code_page = GetConsoleOutputCP();
   InterlockedExchange(&saved.out_changed, 1);
   SetConsoleOutputCP(CP_UTF8);
+#ifdef DOTMENU_CONSOLE_API_ONLY
+  // A test-only build: the console API draws, as on a console that has no
+  // virtual-terminal sequences, so that the tests can reach that path too.
+  vt_ = false;
+#else
   vt_ = SetConsoleMode(out_handle_, saved.out_mode | kVtOutput) ||
         SetConsoleMode(out_handle_, saved.out_mode | (kVtOutput & ~DISABLE_NEWLINE_AUTO_RETURN));
+#endif
 }
 
 WindowsConsole::~WindowsConsole() {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +19,7 @@
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/run_browser.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -752,18 +752,14 @@ TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
       {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
       {chain(1900), "a chain 1,900 blocks deep"},
   };
-#if defined(__SANITIZE_ADDRESS__)
-  const auto limit = std::chrono::seconds(15);  // the sanitizers slow every step
-#else
-  const auto limit = std::chrono::seconds(1);
-#endif
+  // Processor time, not time on the clock, so that the tests running beside
+  // this one cannot stretch it; the sanitizers slow every step.
+  const double limit_seconds = kAddressSanitizer ? 15 : 1;
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_LT(c.doc.size(), kDocumentSpace);
-    auto start = std::chrono::steady_clock::now();
     ProcessResult r = check_doc(c.doc, {"--tree"});
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, limit);
+    EXPECT_LT(r.cpu_seconds, limit_seconds);
     EXPECT_FALSE(r.timed_out);
     EXPECT_LE(r.out.size(), 3 * c.doc.size());
     EXPECT_GT(lines_of(r.out).size(), 100u);

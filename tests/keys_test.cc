@@ -585,6 +585,49 @@ TEST(Keys, AnyInputIsConsumedKeyByKey) {
   }
 }
 
+// The console keeps only `keep` bytes of an unfinished sequence, so that a
+// CSI of any length fits its window. Whatever the reads, the keys must be
+// those of the whole input, and what is kept stays small.
+TEST(Keys, LongSequenceKeptShortDecodesAsWhole) {
+  const std::string csi = "\x1b[";
+  const std::string inputs[] = {
+      csi + std::string(62, '1') + "Ax",
+      csi + std::string(1000, '1') + "~x",
+      csi + std::string(500, '1') + " " + std::string(500, '!') + "qx",
+      // Where the dropped bytes held the ";", what is kept is digits only:
+      // the "$" after them must not end the sequence as rxvt's Shift keys do.
+      csi + std::string(62, '1') + ";1$yx",
+      csi + std::string(300, '1') + "\x01x",  // cut short by a control byte
+  };
+  for (const std::string& in : inputs) {
+    SCOPED_TRACE(in.size());
+    std::vector<KeyDecode> whole = decode_all(in);
+    for (std::size_t chunk : {1, 7, 64, 100}) {
+      SCOPED_TRACE(chunk);
+      std::vector<int> keys;
+      std::string buffer;
+      for (std::size_t at = 0; at < in.size(); at += chunk) {
+        buffer += in.substr(at, chunk);
+        bool ended = at + chunk >= in.size();
+        while (!buffer.empty()) {
+          KeyDecode d = decode(buffer, ended);
+          if (d.status == Status::kNeedMore) {
+            ASSERT_LE(d.keep, buffer.size());
+            buffer.resize(d.keep);
+            ASSERT_LE(buffer.size(), kMaxControlString);
+            break;
+          }
+          keys.push_back(d.key);
+          buffer.erase(0, d.used);
+        }
+      }
+      std::vector<int> want;
+      for (const KeyDecode& k : whole) want.push_back(k.key);
+      EXPECT_EQ(keys, want);
+    }
+  }
+}
+
 TEST(Keys, SplitsOverReadsChangeNothing) {
   // The keys must not depend on how the bytes were cut into reads: waiting
   // for more on a prefix, then deciding on the longer buffer, must give what

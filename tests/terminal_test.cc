@@ -22,6 +22,7 @@
 
 #include "support/binary_run.h"
 #include "support/documents.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -358,18 +359,6 @@ TEST(TerminalProgram, ClosedPipeKeepsItsSignalUnlessIgnored) {
 // Under wine a memory limit stops wine itself long before the program: the
 // Windows build is not tried with one.
 #ifndef DOTMENU_WINDOWS_PROGRAM
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(TerminalProgram, OutOfMemoryAtStartIsReportedWhole) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no memory limit lets it start";
   TempDir dir;

@@ -5,7 +5,7 @@
 # tools/check-windows.sh runs them.
 set(DOTMENU_WINDOWS_BUILD ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The tree of make windows, whose programs the wine tests run")
 find_program(DOTMENU_WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
-foreach(program dotmenu dotmenu-check)
+foreach(program dotmenu dotmenu-check dotmenu-api)
   set(DOTMENU_EXE ${DOTMENU_WINDOWS_BUILD}/${program}.exe)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/wine-program.sh.in ${PROJECT_BINARY_DIR}/wine/${program} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

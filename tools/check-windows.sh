@@ -3,7 +3,9 @@
 # one wineserver for a private prefix inside that tree, runs its unit tests
 # (through wine), the pipe-driven end-to-end and bad-input tests of the Linux
 # tree against dotmenu.exe, and the console tests of dotmenu.exe on a
-# pseudo-terminal. The wineserver is ended after, however the tests end.
+# pseudo-terminal, once more with dotmenu-api.exe, a test build that draws
+# through the console API as on a console without virtual-terminal sequences.
+# The wineserver is ended after, however the tests end.
 # Usage: tools/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
 set -u
 build=${1:-build}
@@ -11,8 +13,12 @@ win_build=${2:-build-windows}
 jobs=${3:-6}
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src" || exit 2
+case "$win_build" in
+  /*) win_dir=$win_build ;;
+  *) win_dir=$src/$win_build ;;
+esac
 
-WINEPREFIX="$src/$win_build/wine"
+WINEPREFIX="$win_dir/wine"
 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and wineboot would ask for them.
 WINEDLLOVERRIDES="mscoree,mshtml="
@@ -47,7 +53,9 @@ build_quietly() {
 }
 build_quietly cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 build_quietly cmake --build "$win_build" -j "$jobs"
-build_quietly cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests
+# The wine tests of the Linux tree run the programs of this Windows tree.
+build_quietly cmake -S . -B "$build" -DDOTMENU_WINDOWS_BUILD="$win_dir"
+build_quietly cmake --build "$build" -j "$jobs" --target dotmenu_wine_tests dotmenu_wine_pty_tests dotmenu-api_wine_pty_tests
 
 # The first start of a new prefix (wineboot) takes seconds; a persistent
 # server keeps every later start at tens of milliseconds.
@@ -63,5 +71,7 @@ step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$j
 step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1 \
   --gtest_filter='EndToEnd.*:BadInput.*:TerminalProgram.*'
 step "dotmenu.exe: the console on a pseudo-terminal" "$build/tests/pty/dotmenu_wine_pty_tests" --gtest_brief=1
+step "dotmenu-api.exe: the console drawn through the console API" "$build/tests/pty/dotmenu-api_wine_pty_tests" \
+  --gtest_brief=1
 
 [ "$failed" -eq 0 ] || exit 1

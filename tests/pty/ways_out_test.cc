@@ -14,6 +14,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -237,18 +238,6 @@ TEST_F(WaysOut, IdleAtThePromptUsesNoCpu) {
   s.type(".");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
 #ifndef DOTMENU_FAULTS_BINARY

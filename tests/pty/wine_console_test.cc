@@ -117,5 +117,21 @@ TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
 
+TEST(WineConsole, CtrlCEndsTheProgram) {
+  TempDir dir;
+  dir.write("menu.txt", worked_example());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  // Ctrl+C is the console's control event, not a key: the program ends as
+  // Windows ends it (wine gives status 0, Windows STATUS_CONTROL_C_EXIT),
+  // with no choice taken.
+  s.type("\x03");
+  JobEvent end = s.wait_event();
+  EXPECT_EQ(end.kind, JobEvent::Kind::kExited) << describe(end);
+  EXPECT_EQ(s.transcript().find("COULDN'T"), std::string::npos) << "Ctrl+C was taken as a key";
+  expect_terminal_put_back(s);
+}
+
 }  // namespace
 }  // namespace dotmenu
