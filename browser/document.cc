@@ -1,11 +1,12 @@
 #include "browser/document.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "browser/startup.h"
 #include "console/files.h"
-#include "console/render.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 
@@ -37,6 +38,36 @@ LoadError read_document(const std::string& name, std::vector<unsigned char>& doc
 std::size_t document_length(const std::vector<unsigned char>& document) {
   const void* end = std::memchr(document.data(), kEndMarker, document.size());
   return static_cast<const unsigned char*>(end) - document.data();
+}
+
+namespace {
+
+// Most of a document is ASCII, which the loader passes over eight bytes at a
+// time, since the whole document is checked at every start.
+const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if ((word & kTopBits) != 0) break;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
+}  // namespace
+
+bool is_utf8_document(const unsigned char* bytes, std::size_t n) {
+  if (n == 0) return false;  // nothing to look at; memchr must not see a null pointer
+  const void* marker = std::memchr(bytes, kEndMarker, n);
+  const unsigned char* end = marker != nullptr ? static_cast<const unsigned char*>(marker) : bytes + n;
+  bool any_high = false;
+  for (const unsigned char* p = skip_ascii(bytes, end); p < end; p = skip_ascii(p, end)) {
+    Utf8Decode d = decode_utf8(p, static_cast<std::size_t>(end - p));
+    if (d.status != Utf8Status::kWellFormed) return false;
+    any_high = any_high || d.length > 1;
+    p += d.length;
+  }
+  return any_high;
 }
 
 void load_document(Browser& b, const std::string& name) {

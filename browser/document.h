@@ -50,6 +50,11 @@ LoadError read_document(const std::string& name, std::vector<unsigned char>& doc
 /// The number of bytes of `document` before its first end marker.
 std::size_t document_length(const std::vector<unsigned char>& document);
 
+/// True when the bytes before the first end marker (or all n when there is
+/// none) are well-formed UTF-8 and hold at least one byte above 0x7F: the
+/// browser then shows the document as UTF-8, else as code page 437.
+bool is_utf8_document(const unsigned char* bytes, std::size_t n);
+
 /// Loads the file `name` into `b.document` and tells the console how its text
 /// is encoded; ends the program through `fatal` when it cannot.
 void load_document(Browser& b, const std::string& name);

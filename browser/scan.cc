@@ -1,46 +1,28 @@
 #include "browser/scan.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "browser/document.h"
-
-#if defined(__x86_64__) && defined(__SSE2__)
-#define DOTMENU_SCAN_X86 1
-#include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-// The C library has already asked the processor what it can do; reading its
-// answer costs nothing at start, where a CPUID of our own would (a virtual
-// machine traps every CPUID). The header is C, and clang's C++ knows its
-// _Bool only as bool.
-#if defined(__clang__)
-#define _Bool bool
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
-#define DOTMENU_SCAN_LIBC_CPU 1
-#endif
-#endif
+#include "browser/scan_wide.h"
 
 namespace dotmenu {
 
 namespace {
 
-constexpr unsigned char kLineFeedByte = '\n';
-// A line feed and the end marker differ in this bit alone, so one OR and one
-// comparison find both.
-constexpr unsigned char kLineFeedEndBit = 0x10;
-static_assert((kLineFeedByte | kLineFeedEndBit) == kEndMarker);
-
-// True when the bytes of `opening` stand at `at`, none of them the end marker.
+// True when `opening` stands at `at`, none of its bytes the end marker.
 bool opening_at(const unsigned char* at, std::string_view opening) {
   for (std::size_t i = 0; i < opening.size(); ++i) {
     if (at[i] != static_cast<unsigned char>(opening[i]) || at[i] == kEndMarker) return false;
   }
   return true;
 }
+
+// True when the wide searches apply: they offer only the places where a
+// line feed and "." stand.
+bool opens_dot_line(std::string_view opening) {
+  return opening.size() >= 2 && opening.size() <= kWideOpeningMax &&
+         static_cast<unsigned char>(opening[0]) == kScanLineFeed && static_cast<unsigned char>(opening[1]) == kScanDot;
+}
+
+}  // namespace
 
 // The byte-by-byte forms: the meaning of both searches, and the tail of the
 // wider ones. Each stops at the latest at the end marker that closes `d`.
@@ -50,198 +32,25 @@ std::size_t dot_lines_by_byte(const unsigned char* d, std::size_t p, std::string
 }
 
 std::size_t line_feeds_by_byte(const unsigned char* d, std::size_t p) {
-  while (d[p] != kLineFeedByte && d[p] != kEndMarker) ++p;
+  while (d[p] != kScanLineFeed && d[p] != kEndMarker) ++p;
   return p;
 }
 
-#if defined(DOTMENU_SCAN_X86)
-
-constexpr unsigned char kDotByte = '.';
-
-// Where a dot-line search may stop: at the end marker, or where the whole
-// opening stands. Only positions holding a line feed and "." are offered.
-// The opening is compared as one word of eight bytes, of which the bytes
-// past the opening are masked off; they lie inside the document, since every
-// position offered lies before its end marker and eight more follow that.
-class StopAt {
- public:
-  static constexpr std::size_t kWordBytes = 8;
-
-  StopAt(const unsigned char* d, std::string_view opening) : d_(d), opening_(opening) {
-    unsigned char bytes[kWordBytes] = {};
-    unsigned char mask[kWordBytes] = {};
-    for (std::size_t i = 0; i < opening.size(); ++i) {
-      bytes[i] = static_cast<unsigned char>(opening[i]);
-      mask[i] = 0xFF;
-      // An opening that holds the end marker stands nowhere before the end.
-      if (bytes[i] == kEndMarker) possible_ = false;
-    }
-    std::memcpy(&word_, bytes, kWordBytes);
-    std::memcpy(&mask_, mask, kWordBytes);
-  }
-  bool operator()(std::size_t p) const {
-    if (d_[p] == kEndMarker) return true;
-    std::uint64_t here;
-    std::memcpy(&here, d_ + p, kWordBytes);
-    return possible_ && ((here ^ word_) & mask_) == 0;
-  }
-  std::string_view opening() const { return opening_; }
-
- private:
-  const unsigned char* d_;
-  std::string_view opening_;
-  std::uint64_t word_ = 0;
-  std::uint64_t mask_ = 0;
-  bool possible_ = true;
-};
-
-// Offers each position of `hits` (a bit a byte, from `base` on) to `stop`,
-// in order; returns the first it takes, or `none`.
-std::size_t first_taken(std::uint64_t hits, std::size_t base, const StopAt& stop, std::size_t none) {
-  for (; hits != 0; hits &= hits - 1) {
-    std::size_t p = base + static_cast<std::size_t>(__builtin_ctzll(hits));
-    if (stop(p)) return p;
-  }
-  return none;
-}
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// True when the vector searches apply: they offer only the places where a
-// line feed and "." stand.
-bool opens_dot_line(std::string_view opening) {
-  return opening.size() >= 2 && opening.size() <= StopAt::kWordBytes &&
-         static_cast<unsigned char>(opening[0]) == kLineFeedByte &&
-         static_cast<unsigned char>(opening[1]) == kDotByte;
-}
-
-// In each search a vector holds 0xFF in every byte whose position is the end
-// marker or a candidate. A dot line needs the byte after its line feed too,
-// so that search loads each vector a second time one byte further on; its
-// vector loops therefore run only while that load stays inside the document.
-
-__m128i load16(const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-__m128i splat16(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
-
-__m128i dot_line_or_end_16(const unsigned char* at) {
-  __m128i here = load16(at);
-  __m128i opens = _mm_and_si128(_mm_cmpeq_epi8(here, splat16(kLineFeedByte)),
-                                _mm_cmpeq_epi8(load16(at + 1), splat16(kDotByte)));
-  return _mm_or_si128(opens, _mm_cmpeq_epi8(here, splat16(kEndMarker)));
-}
-
-std::uint64_t mask16(__m128i hits) { return static_cast<std::uint16_t>(_mm_movemask_epi8(hits)); }
-
-std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t p, const StopAt& stop) {
-  // Four vectors a step, tested together, since most steps find nothing.
-  for (; p + 64 + 1 <= size; p += 64) {
-    __m128i h0 = dot_line_or_end_16(d + p), h1 = dot_line_or_end_16(d + p + 16);
-    __m128i h2 = dot_line_or_end_16(d + p + 32), h3 = dot_line_or_end_16(d + p + 48);
-    __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
-    if (_mm_movemask_epi8(any) == 0) continue;
-    std::uint64_t hits = mask16(h0) | mask16(h1) << 16 | mask16(h2) << 32 | mask16(h3) << 48;
-    std::size_t taken = first_taken(hits, p, stop, kNone);
-    if (taken != kNone) return taken;
-  }
-  for (; p + 16 + 1 <= size; p += 16) {
-    std::size_t taken = first_taken(mask16(dot_line_or_end_16(d + p)), p, stop, kNone);
-    if (taken != kNone) return taken;
-  }
-  return dot_lines_by_byte(d, p, stop.opening());
-}
-
-std::size_t line_feeds_by_16(const unsigned char* d, std::size_t size, std::size_t p) {
-  for (; p + 16 <= size; p += 16) {
-    __m128i folded = _mm_or_si128(load16(d + p), splat16(kLineFeedEndBit));
-    int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(folded, splat16(kEndMarker)));
-    if (hits != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-  }
-  return line_feeds_by_byte(d, p);
-}
-
-#define DOTMENU_AVX2 __attribute__((target("avx2")))
-
-DOTMENU_AVX2 __m256i load32(const unsigned char* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-
-DOTMENU_AVX2 __m256i splat32(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-
-DOTMENU_AVX2 __m256i dot_line_or_end_32(const unsigned char* at) {
-  __m256i here = load32(at);
-  __m256i opens = _mm256_and_si256(_mm256_cmpeq_epi8(here, splat32(kLineFeedByte)),
-                                   _mm256_cmpeq_epi8(load32(at + 1), splat32(kDotByte)));
-  return _mm256_or_si256(opens, _mm256_cmpeq_epi8(here, splat32(kEndMarker)));
-}
-
-DOTMENU_AVX2 std::uint64_t mask32(__m256i hits) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
-}
-
-DOTMENU_AVX2 std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t p,
-                                         const StopAt& stop) {
-  for (; p + 128 + 1 <= size; p += 128) {
-    __m256i h0 = dot_line_or_end_32(d + p), h1 = dot_line_or_end_32(d + p + 32);
-    __m256i h2 = dot_line_or_end_32(d + p + 64), h3 = dot_line_or_end_32(d + p + 96);
-    __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-    if (_mm256_testz_si256(any, any) != 0) continue;
-    std::size_t taken = first_taken(mask32(h0) | mask32(h1) << 32, p, stop, kNone);
-    if (taken == kNone) taken = first_taken(mask32(h2) | mask32(h3) << 32, p + 64, stop, kNone);
-    if (taken != kNone) return taken;
-  }
-  return dot_lines_by_16(d, size, p, stop);
-}
-
-DOTMENU_AVX2 std::size_t line_feeds_by_32(const unsigned char* d, std::size_t size, std::size_t p) {
-  for (; p + 32 <= size; p += 32) {
-    __m256i folded = _mm256_or_si256(load32(d + p), splat32(kLineFeedEndBit));
-    auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, splat32(kEndMarker))));
-    if (hits != 0) return p + static_cast<std::size_t>(__builtin_ctz(hits));
-  }
-  return line_feeds_by_16(d, size, p);
-}
-
-bool cpu_has_avx2() {
-#if defined(DOTMENU_SCAN_LIBC_CPU)
-  return CPU_FEATURE_ACTIVE(AVX2);
-#else
-  return __builtin_cpu_supports("avx2");
-#endif
-}
-
-#endif  // DOTMENU_SCAN_X86
-
-}  // namespace
-
-bool scan_runs_here(ScanWidth width) {
-#if defined(DOTMENU_SCAN_X86)
-  return width != ScanWidth::kAvx2 || cpu_has_avx2();
-#else
-  return width == ScanWidth::kByte;
-#endif
-}
-
 ScanWidth widest_scan() {
-#if defined(DOTMENU_SCAN_X86)
-  static const ScanWidth widest = cpu_has_avx2() ? ScanWidth::kAvx2 : ScanWidth::kSse2;
+  static const ScanWidth widest = widest_scan_here();
   return widest;
-#else
-  return ScanWidth::kByte;
-#endif
 }
+
+// The widths are in order, and a machine that runs one runs every narrower one.
+bool scan_runs_here(ScanWidth width) { return width <= widest_scan(); }
 
 std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening,
                                  ScanWidth width) {
-  const unsigned char* d = doc.data();
-#if defined(DOTMENU_SCAN_X86)
-  if (opens_dot_line(opening)) {
-    if (width == ScanWidth::kAvx2) return dot_lines_by_32(d, doc.size(), from, StopAt{d, opening});
-    if (width == ScanWidth::kSse2) return dot_lines_by_16(d, doc.size(), from, StopAt{d, opening});
+  if (width != ScanWidth::kByte && opens_dot_line(opening)) {
+    if (width == ScanWidth::kAvx2) return dot_lines_by_32(doc.data(), doc.size(), from, opening);
+    return dot_lines_by_16(doc.data(), doc.size(), from, opening);
   }
-#endif
-  (void)width;
-  return dot_lines_by_byte(d, from, opening);
+  return dot_lines_by_byte(doc.data(), from, opening);
 }
 
 std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from,
@@ -250,11 +59,8 @@ std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::siz
 }
 
 std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from, ScanWidth width) {
-#if defined(DOTMENU_SCAN_X86)
   if (width == ScanWidth::kAvx2) return line_feeds_by_32(doc.data(), doc.size(), from);
   if (width == ScanWidth::kSse2) return line_feeds_by_16(doc.data(), doc.size(), from);
-#endif
-  (void)width;
   return line_feeds_by_byte(doc.data(), from);
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/render.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 namespace {

@@ -11,20 +11,9 @@
 #include <cstddef>
 #include <string>
 
+#include "text/codec.h"
+
 namespace dotmenu {
-
-/// What `decode_utf8` found at the start of a buffer.
-enum class Utf8Status { kWellFormed, kIncomplete, kIllFormed };
-
-/// One step of `decode_utf8`.
-struct Utf8Decode {
-  Utf8Status status;
-  std::size_t length;  ///< bytes of the sequence (well-formed), of the prefix (incomplete) or of the broken part (ill-formed), at least 1
-  char32_t cp;         ///< kWellFormed: the code point
-};
-
-/// Reads the sequence at bytes[0..n), n >= 1: well-formed (shortest form, no surrogate, at most U+10FFFF), an incomplete proper prefix of one, or ill-formed before the byte that breaks it.
-Utf8Decode decode_utf8(const unsigned char* bytes, std::size_t n);
 
 /// Turns the bytes the program writes into what a UTF-8 terminal must receive.
 class Renderer {
@@ -54,15 +43,6 @@ class Renderer {
   unsigned char held_[4] = {}; // the start of a UTF-8 sequence not yet complete
   std::size_t held_n_ = 0;     // how many bytes of `held_` are in use
 };
-
-/// True when the bytes before the first 0x1A (or all n when there is none) are well-formed UTF-8 and hold at least one byte above 0x7F.
-bool is_utf8_document(const unsigned char* bytes, std::size_t n);
-
-/// The code page 437 byte (0x80 to 0xFF) that shows code point `cp`, or 0 when no such byte shows it.
-unsigned char cp437_from_unicode(char32_t cp);
-
-/// Appends the UTF-8 form of the code page 437 glyph of byte `b` to `out`.
-void append_cp437_glyph(unsigned char b, std::string& out);
 
 }  // namespace dotmenu
 

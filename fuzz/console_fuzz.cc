@@ -20,6 +20,7 @@
 
 #include "console/keys.h"
 #include "console/render.h"
+#include "text/codec.h"
 #include "console/terminal.h"
 #include "fuzz/fault.h"
 #include "support/screen_check.h"

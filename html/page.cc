@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "console/render.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 

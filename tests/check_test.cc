@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,6 +149,11 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n",
        1,
        "no up line in the last block"},
+      {crlf(kTop + ".atopa One\ntext\n.yone\n.atopb Two\ntext\n.ytwo\n.zzz\n"),
+       {},
+       "doc.txt:7: error: block \"atopa\" has no up line: z takes the top marker of line 13 and ends dotmenu\n",
+       1,
+       "no up line, and the next up line is a top marker: the line the step read, though it ends dotmenu"},
       {crlf(kTop + ".atopa One\ntext\n" + kB),
        {},
        "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
@@ -748,15 +752,14 @@ TEST(Check, TreeOfAHostileDocumentStaysSmallAndQuick) {
       {shared_stems(kDocumentSpace, 120, true), "a ring of layers: each block met first ever deeper in the walk"},
       {chain(1900), "a chain 1,900 blocks deep"},
   };
-  // The sanitizers slow every step.
-  const auto limit = std::chrono::seconds(kAddressSanitizer ? 15 : 1);
+  // Processor time, not time on the clock, so that the tests running beside
+  // this one cannot stretch it; the sanitizers slow every step.
+  const double limit_seconds = kAddressSanitizer ? 15 : 1;
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_LT(c.doc.size(), kDocumentSpace);
-    auto start = std::chrono::steady_clock::now();
     ProcessResult r = check_doc(c.doc, {"--tree"});
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, limit);
+    EXPECT_LT(r.cpu_seconds, limit_seconds);
     EXPECT_FALSE(r.timed_out);
     EXPECT_LE(r.out.size(), 3 * c.doc.size());
     EXPECT_GT(lines_of(r.out).size(), 100u);

@@ -97,5 +97,36 @@ TEST(Document, TellsTheConsoleWhetherTheTextIsUtf8) {
   }
 }
 
+TEST(Document, IsUtf8Document) {
+  struct DocCase {
+    std::string bytes;
+    bool want;
+    const char* why;
+  };
+  const DocCase cases[] = {
+      {"", false, "empty"},
+      {"plain text\n", false, "ASCII only holds no byte above 0x7F"},
+      {"caf\xC3\xA9\n", true, "well-formed with a high byte"},
+      {"\xF0\x9F\x98\x80", true, "a four-byte form"},
+      {"\xC2\x80", true, "U+0080 is well-formed, though it is shown as U+FFFD"},
+      {"caf\x82", false, "a lone continuation byte"},
+      {"caf\xC3", false, "cut short by the end of the bytes"},
+      {"caf\xC3\x1A\xA9", false, "cut short by the end marker"},
+      {"\xC0\x80", false, "overlong"},
+      {"\xED\xA0\x80", false, "surrogate"},
+      {"\xF4\x90\x80\x80", false, "above U+10FFFF"},
+      {"caf\xC3\xA9\x1A\x82\xFF", true, "bytes after the end marker are ignored"},
+      {"plain\x1A\xC3\xA9", false, "high bytes after the end marker do not count"},
+      {"\x1A\xC3\xA9", false, "the end marker first"},
+      {std::string("a\0\xC3\xA9", 4), true, "NUL is ASCII"},
+  };
+  for (const DocCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    // In a buffer of exactly their size, so that a sanitizer build reports a read past the end.
+    std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(is_utf8_document(bytes.data(), bytes.size()), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace dotmenu

@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/glyphs.h"
 #include "support/screen_check.h"
 #include "support/utf8.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 namespace {
-
-// What the PC shows for 0x00 to 0x1F (0x00 is a blank).
-const char* const kLowGlyphs[32] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-};
-
-// What the PC shows for 0x80 to 0xFF; the last one is NO-BREAK SPACE.
-const char* const kHighGlyphs[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\xC2\xA0",
-};
 
 const char kReplacement[] = "\xEF\xBF\xBD";
 
@@ -39,12 +23,6 @@ std::string render(const std::string& bytes, bool utf8) {
   std::string out;
   for (char c : bytes) renderer.feed(static_cast<unsigned char>(c), out);
   renderer.flush(out);
-  return out;
-}
-
-std::string glyph(unsigned char b) {
-  std::string out;
-  append_cp437_glyph(b, out);
   return out;
 }
 
@@ -59,19 +37,6 @@ struct Case {
   std::string want;
   const char* why;
 };
-
-TEST(Render, GlyphTableCoversEveryByte) {
-  for (int b = 0; b < 0x20; ++b) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(glyph(b), kLowGlyphs[b]);
-  }
-  for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(glyph(b), from_byte(b)) << b;
-  EXPECT_EQ(glyph(0x7F), "⌂");
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(glyph(b), kHighGlyphs[b - 0x80]);
-  }
-}
 
 TEST(Render, ControlBytesInBothModes) {
   const Case cases[] = {
@@ -202,108 +167,6 @@ TEST(Render, StartsInUtf8AndSwitchingModeResolvesHeldBytes) {
   renderer.set_utf8(false);
   renderer.feed(0xA9, out);
   EXPECT_EQ(out, "├⌐") << "a sequence begun in UTF-8 cannot finish in code page 437";
-}
-
-TEST(Render, IsUtf8Document) {
-  struct DocCase {
-    std::string bytes;
-    bool want;
-    const char* why;
-  };
-  const DocCase cases[] = {
-      {"", false, "empty"},
-      {"plain text\n", false, "ASCII only holds no byte above 0x7F"},
-      {"caf\xC3\xA9\n", true, "well-formed with a high byte"},
-      {"\xF0\x9F\x98\x80", true, "a four-byte form"},
-      {"\xC2\x80", true, "U+0080 is well-formed, though it is shown as U+FFFD"},
-      {"caf\x82", false, "a lone continuation byte"},
-      {"caf\xC3", false, "cut short by the end of the bytes"},
-      {"caf\xC3\x1A\xA9", false, "cut short by the end marker"},
-      {"\xC0\x80", false, "overlong"},
-      {"\xED\xA0\x80", false, "surrogate"},
-      {"\xF4\x90\x80\x80", false, "above U+10FFFF"},
-      {"caf\xC3\xA9\x1A\x82\xFF", true, "bytes after the end marker are ignored"},
-      {"plain\x1A\xC3\xA9", false, "high bytes after the end marker do not count"},
-      {"\x1A\xC3\xA9", false, "the end marker first"},
-      {std::string("a\0\xC3\xA9", 4), true, "NUL is ASCII"},
-  };
-  for (const DocCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::vector<unsigned char> bytes = exact(c.bytes);
-    EXPECT_EQ(is_utf8_document(bytes.data(), bytes.size()), c.want);
-  }
-}
-
-TEST(Render, DecodeUtf8) {
-  struct DecodeCase {
-    std::string bytes;
-    Utf8Status status;
-    std::size_t length;
-    char32_t cp;  // checked only when well-formed
-    const char* why;
-  };
-  const Utf8Status kOk = Utf8Status::kWellFormed;
-  const Utf8Status kMore = Utf8Status::kIncomplete;
-  const Utf8Status kBad = Utf8Status::kIllFormed;
-  const DecodeCase cases[] = {
-      {"A", kOk, 1, 'A', "ASCII"},
-      {"\x7F", kOk, 1, 0x7F, "the last one-byte form"},
-      {"\xC3\xA9x", kOk, 2, 0xE9, "stops at the end of the sequence"},
-      {"\xE2\x82\xAC", kOk, 3, 0x20AC, "three bytes"},
-      {"\xF4\x8F\xBF\xBF", kOk, 4, 0x10FFFF, "the last code point"},
-      {"\xC3", kMore, 1, 0, "a lead alone"},
-      {"\xE2\x82", kMore, 2, 0, "two of three"},
-      {"\xF0\x9F\x98", kMore, 3, 0, "three of four"},
-      {"\x80", kBad, 1, 0, "a continuation byte cannot start"},
-      {"\xC1", kBad, 1, 0, "C1 only makes overlong forms"},
-      {"\xF5", kBad, 1, 0, "F5 only makes forms above U+10FFFF"},
-      {"\xC3" "A", kBad, 1, 0, "broken at the second byte"},
-      {"\xE2\x82" "A", kBad, 2, 0, "broken at the third byte"},
-      {"\xF0\x9F\x98" "A", kBad, 3, 0, "broken at the fourth byte"},
-      {"\xE0\x9F", kBad, 1, 0, "overlong, known at the second byte"},
-      {"\xED\xA0", kBad, 1, 0, "surrogate, known at the second byte"},
-      {"\xF0\x8F", kBad, 1, 0, "overlong four-byte form"},
-      {"\xF4\x90", kBad, 1, 0, "above U+10FFFF, known at the second byte"},
-  };
-  for (const DecodeCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::vector<unsigned char> bytes = exact(c.bytes);
-    Utf8Decode d = decode_utf8(bytes.data(), bytes.size());
-    EXPECT_EQ(d.status, c.status);
-    EXPECT_EQ(d.length, c.length);
-    if (c.status == kOk) {
-      EXPECT_EQ(static_cast<std::uint32_t>(d.cp), static_cast<std::uint32_t>(c.cp));
-    }
-  }
-}
-
-TEST(Render, Cp437FromUnicodeRoundTripsEveryHighByte) {
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    SCOPED_TRACE(b);
-    std::vector<unsigned char> g = exact(kHighGlyphs[b - 0x80]);
-    Utf8Decode d = decode_utf8(g.data(), g.size());
-    ASSERT_EQ(d.status, Utf8Status::kWellFormed);
-    EXPECT_EQ(cp437_from_unicode(d.cp), b);
-  }
-  struct Miss {
-    char32_t cp;
-    const char* why;
-  };
-  const Miss misses[] = {
-      {0x0000, "NUL"},
-      {'A', "ASCII has no byte above 0x7F"},
-      {0x263A, "the glyph of 0x01 is not a high byte"},
-      {0x2302, "the glyph of 0x7F is not a high byte"},
-      {0x0080, "a C1 control"},
-      {0x20AC, "the euro sign is not on code page 437"},
-      {0x03B2, "Greek beta is not the sharp s at 0xE1"},
-      {0xFFFD, "the replacement character"},
-      {0x10FFFF, "the last code point"},
-  };
-  for (const Miss& m : misses) {
-    SCOPED_TRACE(m.why);
-    EXPECT_EQ(cp437_from_unicode(m.cp), 0);
-  }
 }
 
 // True when a terminal could act on nothing in `s` but CR, LF, BS, BEL and

@@ -114,6 +114,11 @@ std::vector<ScanWidth> widths_here() {
 TEST(Scan, WidestSearchRunsHere) {
   EXPECT_TRUE(scan_runs_here(widest_scan()));
   EXPECT_TRUE(scan_runs_here(ScanWidth::kByte));
+#if defined(__x86_64__)
+  // The browser asks the processor itself; the compiler's own answer must agree.
+  EXPECT_TRUE(scan_runs_here(ScanWidth::kSse2)) << "every x86-64 processor has SSE2";
+  EXPECT_EQ(scan_runs_here(ScanWidth::kAvx2), __builtin_cpu_supports("avx2") != 0);
+#endif
   if (!scan_runs_here(ScanWidth::kAvx2)) {
     GTEST_SKIP() << "this processor has no AVX2: the 32-byte searches are not compared here";
   }

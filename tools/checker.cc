@@ -10,7 +10,6 @@
 #include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "browser/startup.h"
-#include "console/render.h"
 #include "tools/lines.h"
 #include "tools/structure.h"
 #include "tools/text.h"

@@ -2,6 +2,7 @@
 
 #include "browser/prompt.h"
 #include "console/render.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 

@@ -23,6 +23,7 @@ struct ProcessResult {
   std::string err;    ///< everything written to standard error
   int status = -1;    ///< the exit status, or 128 + the signal that ended it
   bool timed_out = false;  ///< it had to be killed after the time limit
+  double cpu_seconds = 0;  ///< the processor time it used, user and system, which a busy machine does not stretch
 };
 
 /// Runs `program` with `args` (argument 0 included) in directory `cwd`
