@@ -157,6 +157,16 @@ struct PipeFeed {
 
 namespace {
 
+// The reader thread, once its input has ended, waits here until the process
+// ends rather than ending itself: a thread's own end, run at the moment the
+// main thread ends the process, can leave the process hung in its end (wine
+// then kills it, status 137, after all the output was written), as one run
+// in some hundreds did when the keys ran out just as the program ended.
+// Blocked here, or in a read, the thread holds nothing the end needs.
+[[noreturn]] void park_forever() {
+  for (;;) Sleep(INFINITE);
+}
+
 void read_feed(HANDLE in, std::shared_ptr<PipeFeed> feed) {
   char buffer[4096];
   for (;;) {
@@ -166,11 +176,12 @@ void read_feed(HANDLE in, std::shared_ptr<PipeFeed> feed) {
     }
     DWORD got = 0;
     BOOL ok = ReadFile(in, buffer, sizeof buffer, &got, nullptr);
-    std::lock_guard<std::mutex> hold(feed->lock);
+    std::unique_lock<std::mutex> hold(feed->lock);
     if (!ok || got == 0) {
       feed->ended = true;
       feed->changed.notify_all();
-      return;
+      hold.unlock();
+      park_forever();
     }
     feed->bytes.append(buffer, got);
     feed->changed.notify_all();
@@ -322,8 +333,9 @@ void WindowsConsole::begin_keys() {
     return;
   }
   feed_ = std::make_shared<PipeFeed>();
-  // The thread is left to itself: at the end of the process it may still be
-  // blocked in a read of a pipe whose writer keeps it open.
+  // The thread is left to itself: at the end of the process it is blocked,
+  // in a read of a pipe whose writer keeps it open or parked after the end
+  // of its input, and the end of the process ends it there.
   std::thread(read_feed, in_handle_, feed_).detach();
 }
 
