@@ -17,7 +17,7 @@ endforeach()
 # The support sources are built here once more, so that the runs of the
 # program start the wine wrapper.
 file(GLOB WINE_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
-add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc ${WINE_TEST_SUPPORT})
+add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc wine_end_test.cc ${WINE_TEST_SUPPORT})
 target_include_directories(dotmenu_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console GTest::gtest GTest::gtest_main)
 target_compile_definitions(dotmenu_wine_tests PRIVATE

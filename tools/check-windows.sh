@@ -69,7 +69,7 @@ step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$j
 # The tests of the built program; the terminal console's own unit tests,
 # built into the same binary, concern the Linux build alone.
 step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1 \
-  --gtest_filter='EndToEnd.*:BadInput.*:TerminalProgram.*'
+  --gtest_filter='EndToEnd.*:BadInput.*:TerminalProgram.*:WineEnd.*'
 step "dotmenu.exe: the console on a pseudo-terminal" "$build/tests/pty/dotmenu_wine_pty_tests" --gtest_brief=1
 step "dotmenu-api.exe: the console drawn through the console API" "$build/tests/pty/dotmenu-api_wine_pty_tests" \
   --gtest_brief=1

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 
 namespace dotmenu {
@@ -87,12 +88,27 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   return r;
 }
 
+bool ends_as_the_program_never_does(const ProcessResult& r) {
+  if (r.timed_out) return false;
+  if (r.status == 128 + SIGKILL) return true;
+  return r.status != 0 && r.status != 2 && r.out.empty() && r.err.empty();
+}
+
 const char* dotmenu_binary() { return DOTMENU_BINARY; }
 
 ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys, const std::string& cwd) {
   std::vector<std::string> argv = {DOTMENU_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(DOTMENU_BINARY, argv, keys, cwd);
+  ProcessResult r = run_program(DOTMENU_BINARY, argv, keys, cwd);
+  if (kWindowsProgram && ends_as_the_program_never_does(r)) {
+    // Wine itself, very rarely, fails a run at its start or end under load.
+    // Such a run is made once more, and said so; a fault of the program
+    // that gives this end again still fails its test.
+    std::fprintf(stderr, "run_dotmenu: wine run ended with status %d and %zu+%zu bytes written; running it once more\n",
+                 r.status, r.out.size(), r.err.size());
+    r = run_program(DOTMENU_BINARY, argv, keys, cwd);
+  }
+  return r;
 }
 
 }  // namespace dotmenu

@@ -32,10 +32,17 @@ struct ProcessResult {
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input, const std::string& cwd = "", int timeout_ms = 10000);
 
+/// True for an end this program never gives itself: killed by SIGKILL
+/// (other than by the time limit), or a status other than 0 and 2 with
+/// nothing written at all. Under wine such a run is wine's own failure, and
+/// run_dotmenu makes it once more.
+bool ends_as_the_program_never_does(const ProcessResult& r);
+
 /// The path of the built dotmenu.
 const char* dotmenu_binary();
 
 /// Runs the built dotmenu with the words `args` after the program name.
+/// Under wine a run that ends as the program never does is made once more.
 ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys,
                           const std::string& cwd = "");
 
