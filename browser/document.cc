@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "browser/startup.h"
-#include "console/files.h"
+#include "console/console.h"
 #include "text/codec.h"
 
 namespace dotmenu {
