@@ -14,10 +14,12 @@ foreach(program dotmenu dotmenu-check dotmenu-api)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/wine-program.sh.in ${PROJECT_BINARY_DIR}/wine/${program} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
+# wine_end.cc is not named *_test.cc: it concerns the Windows build alone,
+# and neither tree's unit tests take it in.
 # The support sources are built here once more, so that the runs of the
 # program start the wine wrapper.
 file(GLOB WINE_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
-add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc wine_end_test.cc ${WINE_TEST_SUPPORT})
+add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc wine_end.cc ${WINE_TEST_SUPPORT})
 target_include_directories(dotmenu_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console GTest::gtest GTest::gtest_main)
 target_compile_definitions(dotmenu_wine_tests PRIVATE
