@@ -16,11 +16,11 @@ namespace dotmenu {
 
 /// Runs the browser over `console` with the command line `args` and returns
 /// the exit status of its end: the status of `ProgramExit` (from a console
-/// that leaves the end to the throw) once the console is written out and put back; 2 after `report_write_error` once the output
-/// failed (nothing more goes to it). std::bad_alloc goes on, after what was
-/// gathered is dropped and the console put back; any other exception goes
-/// on untouched. `ProgramConsole` is a `Console` with `flush`, `restore` and
-/// `discard_output`.
+/// that leaves the end to the throw) once the console is written out and put
+/// back; 2 after `report_write_error` once the output failed (nothing more
+/// goes to it). std::bad_alloc goes on, after what was gathered is dropped
+/// and the console put back; any other exception goes on untouched.
+/// `ProgramConsole` is a `Console` with `flush`, `restore` and `discard_output`.
 template <class ProgramConsole>
 int run_browser(ProgramConsole& console, const std::vector<std::string>& args, void (*report_write_error)(int)) {
   try {
