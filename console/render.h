@@ -18,7 +18,8 @@ namespace dotmenu {
 /// Turns the bytes the program writes into what a UTF-8 terminal must receive.
 class Renderer {
  public:
-  /// Chooses whether well-formed UTF-8 passes as it stands (true, the start value) or every byte above 0x7F shows as its code page 437 glyph (false).
+  /// Chooses whether well-formed UTF-8 passes as it stands (true, the start
+  /// value) or every byte above 0x7F shows as its code page 437 glyph (false).
   void set_utf8(bool utf8) { utf8_ = utf8; }
   /// Appends to `out` what byte `b` shows as; may hold back the first bytes of a UTF-8 sequence until it is complete.
   void feed(unsigned char b, std::string& out) {
@@ -34,7 +35,8 @@ class Renderer {
  private:
   /// Everything but printable ASCII with nothing held back.
   void feed_slow(unsigned char b, std::string& out);
-  /// Appends the held sequence as it stands (well-formed) or as glyphs up to the byte that broke it, which is fed again.
+  /// Appends the held sequence as it stands (well-formed) or as glyphs up to
+  /// the byte that broke it, which is fed again.
   void put_held(const Utf8Decode& d, std::string& out);
   /// Appends a byte that is not part of a UTF-8 sequence.
   static void put_single(unsigned char b, std::string& out);

@@ -1,8 +1,12 @@
 # The pipe-driven end-to-end, bad-input and terminal-program tests once
 # more, against the Windows build (make windows) run through wine: the same
-# cases, the same bytes and status, but for those that only POSIX has. They are not CTest
-# tests of this tree, since they need the Windows tree and a wine prefix;
-# tools/check-windows.sh runs them.
+# cases, the same bytes and status, but for those that only POSIX has. They
+# are not CTest tests of this tree, since they need the Windows tree and a
+# wine prefix; tools/check-windows.sh runs them. Only the normal tree builds
+# them: under the sanitizers they would check the harness, not the program.
+if(DOTMENU_SANITIZE OR DOTMENU_FUZZ)
+  return()
+endif()
 set(DOTMENU_WINDOWS_BUILD ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The tree of make windows, whose programs the wine tests run")
 find_program(DOTMENU_WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
 foreach(program dotmenu dotmenu-check dotmenu-api)

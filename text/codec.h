@@ -15,11 +15,15 @@ enum class Utf8Status { kWellFormed, kIncomplete, kIllFormed };
 /// One step of `decode_utf8`.
 struct Utf8Decode {
   Utf8Status status;
-  std::size_t length;  ///< bytes of the sequence (well-formed), of the prefix (incomplete) or of the broken part (ill-formed), at least 1
-  char32_t cp;         ///< kWellFormed: the code point
+  /// Bytes of the sequence (well-formed), of the prefix (incomplete) or of
+  /// the broken part (ill-formed), at least 1.
+  std::size_t length;
+  char32_t cp;  ///< kWellFormed: the code point
 };
 
-/// Reads the sequence at bytes[0..n), n >= 1: well-formed (shortest form, no surrogate, at most U+10FFFF), an incomplete proper prefix of one, or ill-formed before the byte that breaks it.
+/// Reads the sequence at bytes[0..n), n >= 1: well-formed (shortest form, no
+/// surrogate, at most U+10FFFF), an incomplete proper prefix of one, or
+/// ill-formed before the byte that breaks it.
 Utf8Decode decode_utf8(const unsigned char* bytes, std::size_t n);
 
 /// The code page 437 byte (0x80 to 0xFF) that shows code point `cp`, or 0 when no such byte shows it.
