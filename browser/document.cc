@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "browser/startup.h"
-#include "console/files.h"
+#include "console/console.h"
 #include "text/codec.h"
 
 namespace dotmenu {
@@ -42,10 +42,15 @@ std::size_t document_length(const std::vector<unsigned char>& document) {
 
 namespace {
 
-// Most of a document is ASCII, which the loader passes over eight bytes at a
-// time, since the whole document is checked at every start.
+// Most of a document is ASCII, which the loader passes over 32 bytes at a
+// time (one test of four words joined), then eight, since the whole document
+// is checked at every start.
 const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
   constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  for (std::uint64_t words[4]; end - p >= 32; p += 32) {
+    std::memcpy(words, p, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kTopBits) != 0) break;
+  }
   for (std::uint64_t word; end - p >= 8; p += 8) {
     std::memcpy(&word, p, sizeof word);
     if ((word & kTopBits) != 0) break;

@@ -5,7 +5,7 @@
 #include "browser/browse_loop.h"
 #include "browser/document.h"
 #include "browser/navigation.h"
-#include "console/files.h"
+#include "console/console.h"
 
 namespace dotmenu {
 

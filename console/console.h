@@ -1,10 +1,26 @@
 // The console: the only way the browser reaches the platform. It writes
 // bytes to the screen, clears it, places the cursor, reads keys and ends the
-// process. It knows nothing of blocks, codes or documents.
+// process; and it opens files by name, the one thing of the file system that
+// differs by platform. It knows nothing of blocks, codes or documents.
 #ifndef DOTMENU_CONSOLE_CONSOLE_H_
 #define DOTMENU_CONSOLE_CONSOLE_H_
 
+#include <cstdio>
+#include <string>
+
 namespace dotmenu {
+
+/// What `open_for_reading` found.
+struct OpenedFile {
+  std::FILE* file = nullptr;  ///< open for reading bytes, or nullptr
+  bool is_directory = false;  ///< `file` is nullptr because the name is a directory, which opens but cannot be read
+};
+
+/// Opens the file named `name` (UTF-8) for reading bytes, untranslated: names
+/// are UTF-8 everywhere, and Windows wants them as UTF-16. POSIX opens a
+/// directory and fails its first read; Windows refuses to open one, and then
+/// `is_directory` says so, so that both report it alike.
+OpenedFile open_for_reading(const std::string& name);
 
 /// Thrown by `exit_program` unless the console ends the process itself (the
 /// terminal console does when the top of the program asks it to): whoever

@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "console/console.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -79,6 +79,30 @@ TEST(Codec, DecodeUtf8) {
   }
 }
 
+// The encoder at each boundary of the form lengths; each result also decodes back whole.
+TEST(Codec, AppendUtf8AtEachLengthBoundary) {
+  struct EncodeCase {
+    char32_t cp;
+    std::string want;
+  };
+  const EncodeCase cases[] = {
+      {0x00, std::string(1, '\0')}, {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},        {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(c.cp));
+    std::string out = "x";
+    append_utf8(c.cp, out);
+    EXPECT_EQ(out, "x" + c.want);
+    std::vector<unsigned char> bytes = exact(c.want);
+    Utf8Decode d = decode_utf8(bytes.data(), bytes.size());
+    EXPECT_EQ(d.status, Utf8Status::kWellFormed);
+    EXPECT_EQ(d.length, c.want.size());
+    EXPECT_EQ(static_cast<std::uint32_t>(d.cp), static_cast<std::uint32_t>(c.cp));
+  }
+}
+
 TEST(Codec, Cp437FromUnicodeRoundTripsEveryHighByte) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     SCOPED_TRACE(b);

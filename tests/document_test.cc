@@ -128,5 +128,34 @@ TEST(Document, IsUtf8Document) {
   }
 }
 
+// The check passes over ASCII in steps of several bytes: a high byte is met
+// at every offset of a long ASCII run, and one behind the end marker never.
+TEST(Document, IsUtf8DocumentAtEveryOffset) {
+  struct Planted {
+    std::string bytes;
+    bool want;
+    const char* why;
+  };
+  const Planted planted[] = {
+      {"\xC3\xA9", true, "a well-formed character"},
+      {"\x82", false, "a lone continuation byte"},
+      {"\xC3", false, "a character cut short by the end"},
+      {"\x1A\x82", false, "a high byte behind the end marker"},
+  };
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.why);
+    for (std::size_t at = 0; at < 100; ++at) {
+      SCOPED_TRACE(at);
+      std::string text = std::string(at, 'a') + p.bytes;
+      std::vector<unsigned char> bytes(text.begin(), text.end());
+      ASSERT_EQ(is_utf8_document(bytes.data(), bytes.size()), p.want);
+      if (p.bytes != "\xC3") {
+        bytes.insert(bytes.end(), 40, 'z');  // ASCII after it changes nothing
+        ASSERT_EQ(is_utf8_document(bytes.data(), bytes.size()), p.want);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dotmenu

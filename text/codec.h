@@ -1,6 +1,7 @@
-// The text codec: UTF-8 decoding and the code page 437 glyphs. It knows
-// nothing of documents or terminals; the key decoder, the renderer and the
-// document's encoding check all read text through it.
+// The text codec: UTF-8 decoding and encoding and the code page 437 glyphs.
+// It knows nothing of documents or terminals; the key decoder, the renderer,
+// the document's encoding check, the console key events and the publisher's
+// screen reader all read and write text through it.
 #ifndef DOTMENU_TEXT_CODEC_H_
 #define DOTMENU_TEXT_CODEC_H_
 
@@ -25,6 +26,9 @@ struct Utf8Decode {
 /// surrogate, at most U+10FFFF), an incomplete proper prefix of one, or
 /// ill-formed before the byte that breaks it.
 Utf8Decode decode_utf8(const unsigned char* bytes, std::size_t n);
+
+/// Appends the UTF-8 form of code point `cp` (at most U+10FFFF) to `out`.
+void append_utf8(char32_t cp, std::string& out);
 
 /// The code page 437 byte (0x80 to 0xFF) that shows code point `cp`, or 0 when no such byte shows it.
 unsigned char cp437_from_unicode(char32_t cp);
