@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/startup.h"
 #include "console/signals.h"
 #include "console/terminal.h"
 #include "program_info.h"
+#include "program_run.h"
 
 namespace {
 
@@ -106,21 +106,10 @@ int run(int argc, char** argv) {
   ProgramConsole console(0, 1);
   console.set_end_handler(end_process);
   try {
-    dotmenu::Browser browser(console);
-    dotmenu::startup(browser, args);
+    return dotmenu::run_browser(console, args, report_write_error);
   } catch (const dotmenu::SignalExit& end) {
     // The console has written out what was pending and put the terminal back.
     dotmenu::die_of_signal(end.signal);
-  } catch (const dotmenu::OutputError& failed) {
-    // The console has put the terminal back; nothing more goes to the output.
-    console.discard_output();
-    report_write_error(failed.error);
-    return 2;
-  } catch (const std::bad_alloc&) {
-    // No screen half drawn: what was gathered goes, the terminal is put back.
-    console.discard_output();
-    console.restore();
-    throw;
   }
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/startup.h"
 #include "console/windows.h"
 #include "program_info.h"
+#include "program_run.h"
 
 namespace {
 
@@ -48,25 +48,7 @@ int run(int argc, wchar_t** argv) {
     return 2;
   }
   dotmenu::WindowsConsole console;
-  try {
-    dotmenu::Browser browser(console);
-    dotmenu::startup(browser, args);
-  } catch (const dotmenu::ProgramExit& end) {
-    console.flush();
-    console.restore();
-    return end.status;
-  } catch (const dotmenu::OutputError& failed) {
-    // The console has been put back; nothing more goes to the output.
-    console.discard_output();
-    report_write_error(failed.error);
-    return 2;
-  } catch (const std::bad_alloc&) {
-    // No screen half drawn: what was gathered goes, the console is put back.
-    console.discard_output();
-    console.restore();
-    throw;
-  }
-  return 0;
+  return dotmenu::run_browser(console, args, report_write_error);
 }
 
 }  // namespace

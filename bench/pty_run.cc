@@ -32,6 +32,8 @@
 #include <fstream>
 #include <string>
 
+#include "escaped_text.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,24 +45,6 @@ struct Options {
   int timeout_ms = 20000;  // the program is killed after this long
   char** program = nullptr;
 };
-
-std::string unescape(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != '\\' || p[1] == '\0') {
-      out += *p;
-      continue;
-    }
-    ++p;
-    switch (*p) {
-      case 'e': out += '\x1b'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      default: out += *p; break;
-    }
-  }
-  return out;
-}
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "escaped_text.h"
+
 extern char** environ;
 
 namespace {
@@ -41,19 +43,6 @@ struct Run {
   long long out_bytes = 0;
   int status = -1;
 };
-
-std::string unescape(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != '\\' || p[1] == '\0') {
-      out += *p;
-      continue;
-    }
-    char c = *++p;
-    out += c == 'e' ? '\x1b' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
 
 // Reads `fd` to its end, counting the bytes.
 long long drain(int fd) {

@@ -47,8 +47,9 @@ bool scan_runs_here(ScanWidth width) { return width <= widest_scan(); }
 std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening,
                                  ScanWidth width) {
   if (width != ScanWidth::kByte && opens_dot_line(opening)) {
-    if (width == ScanWidth::kAvx2) return dot_lines_by_32(doc.data(), doc.size(), from, opening);
-    return dot_lines_by_16(doc.data(), doc.size(), from, opening);
+    StopAt stop{doc.data(), opening};
+    if (width == ScanWidth::kAvx2) return dot_lines_by_32(doc.data(), doc.size(), from, stop);
+    return dot_lines_by_16(doc.data(), doc.size(), from, stop);
   }
   return dot_lines_by_byte(doc.data(), from, opening);
 }

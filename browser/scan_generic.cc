@@ -6,12 +6,12 @@ namespace dotmenu {
 
 ScanWidth widest_scan_here() { return ScanWidth::kByte; }
 
-std::size_t dot_lines_by_16(const unsigned char* d, std::size_t, std::size_t from, std::string_view opening) {
-  return dot_lines_by_byte(d, from, opening);
+std::size_t dot_lines_by_16(const unsigned char* d, std::size_t, std::size_t from, const StopAt& stop) {
+  return dot_lines_by_byte(d, from, stop.opening());
 }
 
-std::size_t dot_lines_by_32(const unsigned char* d, std::size_t, std::size_t from, std::string_view opening) {
-  return dot_lines_by_byte(d, from, opening);
+std::size_t dot_lines_by_32(const unsigned char* d, std::size_t, std::size_t from, const StopAt& stop) {
+  return dot_lines_by_byte(d, from, stop.opening());
 }
 
 std::size_t line_feeds_by_16(const unsigned char* d, std::size_t, std::size_t from) {

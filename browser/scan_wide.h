@@ -6,8 +6,11 @@
 #define DOTMENU_BROWSER_SCAN_WIDE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "browser/document.h"
 #include "browser/scan.h"
 #include "browser/startup.h"
 
@@ -22,15 +25,52 @@ inline constexpr std::size_t kWideOpeningMax = 8;
 /// Asks the processor once for the widest search it runs.
 ScanWidth widest_scan_here();
 
+/// Where a dot-line search may stop: at the end marker, or where the whole
+// opening stands. Only positions holding a line feed and "." are offered.
+// The opening is compared as one word of eight bytes, of which the bytes
+// past the opening are masked off; they lie inside the document, since every
+// position offered lies before its end marker and eight more follow that.
+class StopAt {
+ public:
+  static constexpr std::size_t kWordBytes = kWideOpeningMax;
+
+  StopAt(const unsigned char* d, std::string_view opening) : d_(d), opening_(opening) {
+    unsigned char bytes[kWordBytes] = {};
+    unsigned char mask[kWordBytes] = {};
+    for (std::size_t i = 0; i < opening.size(); ++i) {
+      bytes[i] = static_cast<unsigned char>(opening[i]);
+      mask[i] = 0xFF;
+      // An opening that holds the end marker stands nowhere before the end.
+      if (bytes[i] == kEndMarker) possible_ = false;
+    }
+    std::memcpy(&word_, bytes, kWordBytes);
+    std::memcpy(&mask_, mask, kWordBytes);
+  }
+  bool operator()(std::size_t p) const {
+    if (d_[p] == kEndMarker) return true;
+    std::uint64_t here;
+    std::memcpy(&here, d_ + p, kWordBytes);
+    return possible_ && ((here ^ word_) & mask_) == 0;
+  }
+  std::string_view opening() const { return opening_; }
+
+ private:
+  const unsigned char* d_;
+  std::string_view opening_;
+  std::uint64_t word_ = 0;
+  std::uint64_t mask_ = 0;
+  bool possible_ = true;
+};
+
 // The searches at each width, over d[0..size) from `from`, each meaning what
 // its byte-by-byte form below means; a width is used only where it runs.
-// The dot-line searches take an opening of at most `kWideOpeningMax` bytes
-// that begins with `kScanLineFeed` and `kScanDot`.
+// The dot-line searches stop where `stop` says, for an opening that begins
+// with `kScanLineFeed` and `kScanDot`; scan.cc builds it once per search.
 
 /// The dot-line search 16 bytes at a step (SSE2).
-std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t from, std::string_view opening);
+std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t from, const StopAt& stop);
 /// The dot-line search 32 bytes at a step (AVX2).
-std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t from, std::string_view opening);
+std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t from, const StopAt& stop);
 /// The line feed search 16 bytes at a step (SSE2).
 std::size_t line_feeds_by_16(const unsigned char* d, std::size_t size, std::size_t from);
 /// The line feed search 32 bytes at a step (AVX2).

@@ -19,43 +19,6 @@ namespace {
 constexpr unsigned char kLineFeedEndBit = 0x10;
 static_assert((kScanLineFeed | kLineFeedEndBit) == kEndMarker);
 
-// Where a dot-line search may stop: at the end marker, or where the whole
-// opening stands. Only positions holding a line feed and "." are offered.
-// The opening is compared as one word of eight bytes, of which the bytes
-// past the opening are masked off; they lie inside the document, since every
-// position offered lies before its end marker and eight more follow that.
-class StopAt {
- public:
-  static constexpr std::size_t kWordBytes = kWideOpeningMax;
-
-  StopAt(const unsigned char* d, std::string_view opening) : d_(d), opening_(opening) {
-    unsigned char bytes[kWordBytes] = {};
-    unsigned char mask[kWordBytes] = {};
-    for (std::size_t i = 0; i < opening.size(); ++i) {
-      bytes[i] = static_cast<unsigned char>(opening[i]);
-      mask[i] = 0xFF;
-      // An opening that holds the end marker stands nowhere before the end.
-      if (bytes[i] == kEndMarker) possible_ = false;
-    }
-    std::memcpy(&word_, bytes, kWordBytes);
-    std::memcpy(&mask_, mask, kWordBytes);
-  }
-  bool operator()(std::size_t p) const {
-    if (d_[p] == kEndMarker) return true;
-    std::uint64_t here;
-    std::memcpy(&here, d_ + p, kWordBytes);
-    return possible_ && ((here ^ word_) & mask_) == 0;
-  }
-  std::string_view opening() const { return opening_; }
-
- private:
-  const unsigned char* d_;
-  std::string_view opening_;
-  std::uint64_t word_ = 0;
-  std::uint64_t mask_ = 0;
-  bool possible_ = true;
-};
-
 // Offers each position of `hits` (a bit a byte, from `base` on) to `stop`,
 // in order; returns the first it takes, or `none`.
 std::size_t first_taken(std::uint64_t hits, std::size_t base, const StopAt& stop, std::size_t none) {
@@ -133,21 +96,23 @@ DOTMENU_AVX2 std::uint64_t mask32(__m256i hits) {
 }
 
 // AVX2 runs when the processor has it and the system saves the YMM
-// registers (OSXSAVE, and XCR0's SSE and AVX state bits); two CPUID
-// instructions, asked once.
+// registers (OSXSAVE, and XCR0's SSE and AVX state bits). Asked once, with
+// three CPUID instructions; in a virtual machine each traps, about 1 us.
 constexpr unsigned kCpuid1OsxSave = 1u << 27;  // leaf 1, ECX
 constexpr unsigned kCpuid1Avx = 1u << 28;      // leaf 1, ECX
 constexpr unsigned kCpuid7Avx2 = 1u << 5;      // leaf 7, EBX
+constexpr unsigned kCpuidAvx2Leaf = 7;
 constexpr std::uint64_t kXcr0SseAvx = 0x6;
 
 __attribute__((target("xsave"))) std::uint64_t xcr0() { return _xgetbv(0); }
 
 bool cpu_has_avx2() {
+  if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < kCpuidAvx2Leaf) return false;
   unsigned a, b, c, d;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  __cpuid(1, a, b, c, d);
   if ((c & (kCpuid1OsxSave | kCpuid1Avx)) != (kCpuid1OsxSave | kCpuid1Avx)) return false;
   if ((xcr0() & kXcr0SseAvx) != kXcr0SseAvx) return false;
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  __cpuid_count(kCpuidAvx2Leaf, 0, a, b, c, d);
   return (b & kCpuid7Avx2) != 0;
 }
 
@@ -155,13 +120,11 @@ bool cpu_has_avx2() {
 
 ScanWidth widest_scan_here() { return cpu_has_avx2() ? ScanWidth::kAvx2 : ScanWidth::kSse2; }
 
-std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t from, std::string_view opening) {
-  return dot_lines_sse2(d, size, from, StopAt{d, opening});
+std::size_t dot_lines_by_16(const unsigned char* d, std::size_t size, std::size_t from, const StopAt& stop) {
+  return dot_lines_sse2(d, size, from, stop);
 }
 
-DOTMENU_AVX2 std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t p,
-                                         std::string_view opening) {
-  StopAt stop{d, opening};
+DOTMENU_AVX2 std::size_t dot_lines_by_32(const unsigned char* d, std::size_t size, std::size_t p, const StopAt& stop) {
   for (; p + 128 + 1 <= size; p += 128) {
     __m256i h0 = dot_line_or_end_32(d + p), h1 = dot_line_or_end_32(d + p + 32);
     __m256i h2 = dot_line_or_end_32(d + p + 64), h3 = dot_line_or_end_32(d + p + 96);

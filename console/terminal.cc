@@ -19,12 +19,6 @@ namespace {
 
 // Output is written in one piece at each key wait, or sooner once this much has gathered.
 constexpr std::size_t kOutputLimit = 64 * 1024;
-// How long a lone ESC waits for a byte that would make it a sequence.
-constexpr int kEscapeDelayMs = 50;
-// Once ESC "[" or ESC "O" has arrived only a network splits the rest, so it may take this long.
-constexpr int kSequenceWaitMs = 500;
-// The longest lone-ESC wait that ESCDELAY may ask for.
-constexpr long kMaxEscapeDelayMs = 10000;
 // Each write waits until the output can take it and then gives at most
 // this much, which a pipe takes whole without blocking; so a signal never
 // finds the program stuck inside a write.
@@ -55,21 +49,12 @@ bool set_modes(int fd, int when, const termios& t) {
   }
 }
 
-int escape_delay_from_env() {
-  const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return kEscapeDelayMs;
-  char* end = nullptr;
-  long ms = std::strtol(text, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > kMaxEscapeDelayMs) return kEscapeDelayMs;
-  return static_cast<int>(ms);
-}
-
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), escape_ms_(escape_delay_from_env()) {
+    : in_fd_(in_fd), out_fd_(out_fd), input_(escape_delay_ms(std::getenv("ESCDELAY"))) {
   out_.reserve(kOutputLimit);
   is_tty_ = isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0;
   out_is_tty_ = isatty(out_fd_) == 1;
@@ -117,9 +102,9 @@ bool TerminalConsole::wait_keyboard() {
   begin_keys();
   flush();
   check_output();
-  if (in_ended_) return in_len_ > 0;  // what is left decodes as complete now
-  int timeout_ms = pending_ ? pending_wait_ms() : -1;
-  if (!read_input(timeout_ms)) wait_over_ = pending_;
+  if (input_.ended()) return !input_.empty();  // what is left decodes as complete now
+  int timeout_ms = input_.pending() ? input_.wait_ms(std::chrono::steady_clock::now()) : -1;
+  if (!read_input(timeout_ms)) input_.wait_ran_out();
   return true;
 }
 
@@ -286,60 +271,35 @@ bool TerminalConsole::read_input(int timeout_ms) {
     act_on_signals();
     return true;
   }
-  if (in_ended_ || in_len_ == sizeof in_) return true;
+  if (input_.ended() || input_.room() == 0) return true;
   pollfd p[2] = {{in_fd_, POLLIN, 0}, {signal_fd(), POLLIN, 0}};
   int ready = poll(p, signal_fd() >= 0 ? 2 : 1, timeout_ms);
   bool interrupted = ready < 0 && errno == EINTR;
-  if (ready < 0 && !interrupted && errno != EAGAIN) in_ended_ = true;
+  if (ready < 0 && !interrupted && errno != EAGAIN) input_.end();
   if (interrupted || (ready > 0 && p[1].revents != 0)) act_on_signals();
   if (ready == 0) return false;
   if (ready < 0 || p[0].revents == 0) return true;
   if ((p[0].revents & POLLNVAL) != 0) {
-    in_ended_ = true;
+    input_.end();
     return true;
   }
-  ssize_t got = read(in_fd_, in_ + in_len_, sizeof in_ - in_len_);
+  ssize_t got = read(in_fd_, input_.space(), input_.room());
   if (got > 0) {
-    in_len_ += static_cast<std::size_t>(got);
+    input_.added(static_cast<std::size_t>(got));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The end of a pipe or file, a hung-up terminal or an I/O error: no key can come.
-    in_ended_ = true;
+    input_.end();
   }
   return true;
 }
 
-// Takes the first key from the input buffer. A sequence that has not fully
-// arrived waits until its time runs out, on a terminal and on a pipe alike;
-// from a pipe, bytes written together have arrived together, so only a
-// writer that pauses meets the wait. The end of the input settles it at once.
+// Takes the first key from the input buffer, or none while a sequence that
+// has not fully arrived may still grow.
 int TerminalConsole::take_key() {
-  if (in_len_ == 0) return kNoKey;
-  KeyDecode d = decode_key(in_, in_len_, in_ended_ || wait_over_);
-  if (d.status == KeyDecode::Status::kNeedMore) {
-    if (!pending_) pending_since_ = Clock::now();
-    pending_ = true;
-    pending_long_ = d.sequence_started;
-    // A long sequence keeps only the bytes that decide it, so that the
-    // buffer never fills with it, however long it runs. One that still
-    // filled it could not wait for more.
-    in_len_ = std::min(in_len_, d.keep);
-    if (in_len_ < sizeof in_ && pending_wait_ms() > 0) return kNoKey;
-    d = decode_key(in_, in_len_, true);
-  }
-  std::memmove(in_, in_ + d.used, in_len_ - d.used);
-  in_len_ -= d.used;
-  pending_ = false;
-  wait_over_ = false;
-  last_extended_ = d.extended;
-  return d.key;
-}
-
-// How much longer the pending sequence may take to arrive, in milliseconds.
-int TerminalConsole::pending_wait_ms() const {
-  auto allowed = std::chrono::milliseconds(pending_long_ ? kSequenceWaitMs : escape_ms_);
-  auto left = pending_since_ + allowed - Clock::now();
-  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return ms > 0 ? static_cast<int>(ms) : 0;
+  bool extended = false;
+  int key = input_.take(std::chrono::steady_clock::now(), extended);
+  if (key != kNoKey) last_extended_ = extended;
+  return key;
 }
 
 void TerminalConsole::write_all(const char* bytes, std::size_t n) {

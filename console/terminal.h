@@ -34,12 +34,10 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_input.h"
 #include "console/render.h"
 
 namespace dotmenu {
-
-/// How many key bytes the terminal console holds at once.
-inline constexpr std::size_t kKeyInputWindow = 512;
 
 /// What `clear_screen` writes: SGR 0, then ED 2.
 inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
@@ -93,7 +91,6 @@ class TerminalConsole : public Console {
   void end_program(int status) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   // What has become of the output.
   enum class OutputState {
     kWriting,    // every write so far went out
@@ -110,7 +107,6 @@ class TerminalConsole : public Console {
   void record_screen();
   bool read_input(int timeout_ms);
   int take_key();
-  int pending_wait_ms() const;
   void check_output();
   void write_all(const char* bytes, std::size_t n);
   bool wait_writable();
@@ -133,15 +129,8 @@ class TerminalConsole : public Console {
   std::string screen_;         // what was written since the last clear, the clear included
   std::size_t screen_from_ = 0;   // where in `out_` the bytes of the current screen begin
   bool screen_cleared_ = false;   // `screen_` begins with a clear
-  unsigned char in_[kKeyInputWindow];  // key bytes read but not yet taken
-  std::size_t in_len_ = 0;     // how many of `in_` hold bytes
-  bool in_ended_ = false;      // the key input has ended
-  bool wait_over_ = false;     // the wait for the rest of a pending sequence ran out
-  bool pending_ = false;       // `in_` starts with an incomplete sequence
-  bool pending_long_ = false;  // ... whose introducer has arrived: the longer wait
-  Clock::time_point pending_since_{};  // when that sequence began to arrive
+  KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
   bool last_extended_ = false; // the last key taken came from a sequence
-  int escape_ms_;              // how long a lone ESC waits for a following byte
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
 };
 

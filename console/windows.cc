@@ -22,10 +22,6 @@ namespace {
 
 // Output is written in one piece at each key wait, or sooner once this much has gathered.
 constexpr std::size_t kOutputLimit = 64 * 1024;
-// Once ESC "[" or ESC "O" has arrived only a network splits the rest, so it may take this long.
-constexpr int kSequenceWaitMs = 500;
-// The longest lone-ESC wait that ESCDELAY may ask for.
-constexpr long kMaxEscapeDelayMs = 10000;
 // The reader thread stops reading ahead once this much waits to be taken.
 constexpr std::size_t kFeedLimit = 64 * 1024;
 // The console input records taken in one read.
@@ -95,15 +91,6 @@ void watch_ways_out() {
 }
 
 bool is_console(HANDLE h, DWORD& mode) { return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode); }
-
-int escape_delay_from_env() {
-  const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return 50;
-  char* end = nullptr;
-  long ms = std::strtol(text, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > kMaxEscapeDelayMs) return 50;
-  return static_cast<int>(ms);
-}
 
 std::wstring wide_text(const char* bytes, std::size_t n) {
   std::wstring wide;
@@ -202,7 +189,7 @@ void binary_standard_streams() {
 }
 
 WindowsConsole::WindowsConsole()
-    : in_handle_(GetStdHandle(STD_INPUT_HANDLE)), out_handle_(GetStdHandle(STD_OUTPUT_HANDLE)), escape_ms_(escape_delay_from_env()) {
+    : in_handle_(GetStdHandle(STD_INPUT_HANDLE)), out_handle_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(escape_delay_ms(std::getenv("ESCDELAY"))) {
   out_text_.reserve(kOutputLimit);
   saved.in = in_handle_;
   saved.out = out_handle_;
@@ -268,13 +255,13 @@ bool WindowsConsole::wait_keyboard() {
     // The input handle is signalled while any input record waits, a key or not.
     return keys_.empty() ? WaitForSingleObject(in_handle_, INFINITE) == WAIT_OBJECT_0 : true;
   }
-  if (in_ended_) return in_len_ > 0;  // what is left decodes as complete now
+  if (input_.ended()) return !input_.empty();  // what is left decodes as complete now
   std::unique_lock<std::mutex> hold(feed_->lock);
   auto ready = [&] { return !feed_->bytes.empty() || feed_->ended; };
-  if (!pending_) {
+  if (!input_.pending()) {
     feed_->changed.wait(hold, ready);
-  } else if (!feed_->changed.wait_for(hold, std::chrono::milliseconds(pending_wait_ms()), ready)) {
-    wait_over_ = true;
+  } else if (!feed_->changed.wait_for(hold, std::chrono::milliseconds(input_.wait_ms(std::chrono::steady_clock::now())), ready)) {
+    input_.wait_ran_out();
   }
   return true;
 }
@@ -361,49 +348,26 @@ void WindowsConsole::read_console_events() {
   }
 }
 
-// The first key of the bytes from a pipe or file, decoded as the terminal
-// console decodes them. A sequence not yet complete waits for its next byte
-// up to the Escape delay (the longer one once its introducer has come),
-// counted from when it began to arrive; the end of the input settles it at once.
+// The first key of the bytes from a pipe or file, decoded and timed as the
+// terminal console decodes and times them (console/key_input.h).
 int WindowsConsole::take_pipe_key() {
   take_pipe_bytes();
-  if (in_len_ == 0) return kNoKey;
-  KeyDecode d = decode_key(in_, in_len_, in_ended_ || wait_over_);
-  if (d.status == KeyDecode::Status::kNeedMore) {
-    if (!pending_) pending_since_ = Clock::now();
-    pending_ = true;
-    pending_long_ = d.sequence_started;
-    // A long sequence keeps only the bytes that decide it, so that the
-    // buffer never fills with it, however long it runs.
-    in_len_ = std::min(in_len_, d.keep);
-    if (in_len_ < sizeof in_ && pending_wait_ms() > 0) return kNoKey;
-    d = decode_key(in_, in_len_, true);
-  }
-  std::memmove(in_, in_ + d.used, in_len_ - d.used);
-  in_len_ -= d.used;
-  pending_ = false;
-  wait_over_ = false;
-  last_extended_ = d.extended;
-  return d.key;
+  bool extended = false;
+  int key = input_.take(std::chrono::steady_clock::now(), extended);
+  if (key != kNoKey) last_extended_ = extended;
+  return key;
 }
 
 void WindowsConsole::take_pipe_bytes() {
   std::lock_guard<std::mutex> hold(feed_->lock);
-  std::size_t n = std::min(feed_->bytes.size(), sizeof in_ - in_len_);
+  std::size_t n = std::min(feed_->bytes.size(), input_.room());
   if (n > 0) {
-    std::memcpy(in_ + in_len_, feed_->bytes.data(), n);
+    std::memcpy(input_.space(), feed_->bytes.data(), n);
     feed_->bytes.erase(0, n);
-    in_len_ += n;
+    input_.added(n);
     feed_->changed.notify_all();
   }
-  if (feed_->bytes.empty() && feed_->ended) in_ended_ = true;
-}
-
-int WindowsConsole::pending_wait_ms() const {
-  auto allowed = std::chrono::milliseconds(pending_long_ ? kSequenceWaitMs : escape_ms_);
-  auto left = pending_since_ + allowed - Clock::now();
-  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return ms > 0 ? static_cast<int>(ms) : 0;
+  if (feed_->bytes.empty() && feed_->ended) input_.end();
 }
 
 void WindowsConsole::write_gathered() {

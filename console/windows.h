@@ -34,6 +34,7 @@
 
 #include "console/console.h"
 #include "console/key_events.h"
+#include "console/key_input.h"
 #include "console/render.h"
 
 namespace dotmenu {
@@ -76,13 +77,10 @@ class WindowsConsole : public Console {
   void restore();
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void begin_keys();
   void read_console_events();
   int take_pipe_key();
   void take_pipe_bytes();
-  int pending_wait_ms() const;
   void check_output();
   void write_gathered();
   void write_text(const char* bytes, std::size_t n);
@@ -104,14 +102,7 @@ class WindowsConsole : public Console {
   std::deque<ConsoleKey> keys_; // keys decoded and not yet taken
   bool last_extended_ = false;  // the last key taken is echoed as nothing
   std::shared_ptr<PipeFeed> feed_;  // the reader thread's bytes, when input is a pipe or file
-  unsigned char in_[512];       // key bytes taken from the feed, not yet decoded
-  std::size_t in_len_ = 0;      // how many of `in_` hold bytes
-  bool in_ended_ = false;       // the key input has ended
-  bool wait_over_ = false;      // the wait for the rest of a pending sequence ran out
-  bool pending_ = false;        // `in_` starts with an incomplete sequence
-  bool pending_long_ = false;   // ... whose introducer has arrived: the longer wait
-  Clock::time_point pending_since_{};  // when that sequence began to arrive
-  int escape_ms_ = 50;          // how long a lone ESC waits for a following byte
+  KeyInput input_;              // key bytes taken from the feed, not yet decoded, and the wait for a sequence
 };
 
 }  // namespace dotmenu

@@ -7,19 +7,11 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/screen_rows.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
 namespace {
-
-// Rows 0 to 24 as they should read; unlisted rows are blank.
-using Rows = std::vector<std::pair<int, std::string>>;
-
-void expect_screen(const PtySession& s, const Rows& rows) {
-  std::vector<std::string> want(25);
-  for (const auto& [r, text] : rows) want[r] = text;
-  EXPECT_EQ(s.screen(), want) << s.screen_dump();
-}
 
 TEST(Screens, HelpTextsStandOnTheirRows) {
   TempDir dir;
@@ -29,17 +21,7 @@ TEST(Screens, HelpTextsStandOnTheirRows) {
   ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
   s.type("\\");
   ASSERT_TRUE(s.wait_row(16, "Type any key to continue")) << s.screen_dump();
-  expect_screen(s, {
-                       {2, "        dotmenu, a text menu browser, version 1.1"},
-                       {4, "Scrolling down to a selection"},
-                       {5, "  To select a letter type the letter of your choice."},
-                       {7, "You may look at the dot code for this section by"},
-                       {8, "   pressing ? this will display the codes for you until"},
-                       {9, "   ? is pressed again."},
-                       {12, "Press escape key to return to top menu"},
-                       {13, "Press z key to go up one level"},
-                       {16, "Type any key to continue"},
-                   });
+  expect_screen(s, help_screen_rows());
   EXPECT_EQ(s.cursor(), std::make_pair(17, 0));
   // The key that closes the help screen goes up, and the top block's up line ends the program.
   s.type("x");
@@ -53,11 +35,7 @@ TEST(Screens, FirstAndSecondPageOfALongBlock) {
   PtySession s(launch_in(dir.path(), {"menu.txt"}));
   if (!s.ok()) GTEST_SKIP() << s.failure();
   ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
-  // The prompt's line feed has scrolled the page up by one row: the rest of
-  // the header line, from column 1, went from row 1 to row 0.
-  Rows first = {{0, "  Long block"}, {24, " type return to continue"}};
-  for (int i = 1; i <= 23; ++i) first.push_back({i, "line " + std::string(i < 10 ? "0" : "") + std::to_string(i)});
-  expect_screen(s, first);
+  expect_screen(s, long_document_first_page());
   EXPECT_EQ(s.cursor(), std::make_pair(24, 25));
 
   s.type("a");  // any key turns the page; it selects nothing

@@ -9,6 +9,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/screen_rows.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -42,20 +43,12 @@ std::string key_document() {
   return crlf(text);
 }
 
-using Rows = std::vector<std::pair<int, std::string>>;
-
 // Wine's console process, which owns the terminal's modes while the program
 // runs, puts them back as it ends, a moment after the program has ended.
 void expect_terminal_put_back(PtySession& s) {
   auto same = [&] { return modes_text(s.modes()) == modes_text(s.modes_before()); };
   s.wait_until(same, 3000);
   EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
-}
-
-void expect_screen(const PtySession& s, const Rows& rows) {
-  std::vector<std::string> want(25);
-  for (const auto& [r, text] : rows) want[r] = text;
-  EXPECT_EQ(s.screen(), want) << s.screen_dump();
 }
 
 TEST(WineConsole, KeysGiveThePcCodes) {
@@ -87,17 +80,7 @@ TEST(WineConsole, HelpScreenStandsOnItsRows) {
                     {5, std::string(kMainPrompt)}});
   s.type("\\");
   ASSERT_TRUE(s.wait_row(16, "Type any key to continue")) << s.screen_dump();
-  expect_screen(s, {
-                       {2, "        dotmenu, a text menu browser, version 1.1"},
-                       {4, "Scrolling down to a selection"},
-                       {5, "  To select a letter type the letter of your choice."},
-                       {7, "You may look at the dot code for this section by"},
-                       {8, "   pressing ? this will display the codes for you until"},
-                       {9, "   ? is pressed again."},
-                       {12, "Press escape key to return to top menu"},
-                       {13, "Press z key to go up one level"},
-                       {16, "Type any key to continue"},
-                   });
+  expect_screen(s, help_screen_rows());
   EXPECT_EQ(s.cursor(), std::make_pair(17, 0));
   s.type("x");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
@@ -110,9 +93,7 @@ TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
   PtySession s(launch_in(dir.path(), {"menu.txt"}));
   if (!s.ok()) GTEST_SKIP() << s.failure();
   ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
-  Rows first = {{0, "  Long block"}, {24, " type return to continue"}};
-  for (int i = 1; i <= 23; ++i) first.push_back({i, "line " + std::string(i < 10 ? "0" : "") + std::to_string(i)});
-  expect_screen(s, first);
+  expect_screen(s, long_document_first_page());
   s.type("\x1b");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
