@@ -17,6 +17,9 @@ cd "$src" || exit 2
 logs=$(mktemp -d "${TMPDIR:-/tmp}/dotmenu-check.XXXXXX") || exit 2
 trap 'rm -rf "$logs"' EXIT
 failed=0
+# What the suites ran, over both trees.
+ran_total=0
+failed_total=0
 
 fail() {
   echo "FAILED: $*"
@@ -87,6 +90,9 @@ run_ctest() {
   summary=$(grep -E '^[0-9]+% tests passed' "$log")
   total=$(echo "$summary" | sed -n 's/.* out of \([0-9]*\)$/\1/p')
   seconds=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$log")
+  failures=$(echo "$summary" | sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p')
+  ran_total=$((ran_total + ${total:-0}))
+  failed_total=$((failed_total + ${failures:-0}))
   skipped_in "$log" >"$logs/$tag-$suite.skipped"
   skips=$(wc -l <"$logs/$tag-$suite.skipped")
   echo "$tree: $suite: ${total:-0} tests in ${seconds:-?} s${summary:+, $summary}" | sed "s/, 100% tests passed, 0 tests failed out of [0-9]*/, all passed/"
@@ -148,6 +154,8 @@ if [ "$failed" -eq 0 ]; then
   sh tools/check-package.sh "$build" || failed=1
 fi
 
+# The tests of every suite of both trees, counted in the form CI reads.
+echo "tests: $((ran_total - failed_total)) passed, $failed_total failed"
 if [ "$failed" -ne 0 ]; then
   echo "make check FAILED"
   exit 1
