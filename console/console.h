@@ -42,7 +42,7 @@ inline constexpr int kKeyEscape = 0x1B;
 inline constexpr int kNoKey = 0;
 /// What `read_key_echo` returns at the end of the key input or for `kEndOfFileKey`.
 inline constexpr int kKeyEnd = -1;
-/// The DOS end-of-file byte (Ctrl+Z): `read_key_echo` takes it as the end of the keys.
+/// The end-of-file byte of text consoles (Ctrl+Z): `read_key_echo` takes it as the end of the keys.
 inline constexpr int kEndOfFileKey = 0x1A;
 /// The key code of an extended key that the key table does not list.
 inline constexpr int kKeyUnknown = 0xFF;
