@@ -50,4 +50,15 @@ int KeyInput::wait_ms(Clock::time_point now) const {
   return ms > 0 ? static_cast<int>(ms) : 0;
 }
 
+int read_key_echo_polling(Console& console, const bool& last_extended) {
+  for (;;) {
+    int key = console.poll_key();
+    if (key != kNoKey) {
+      if (!last_extended) console.put_char(static_cast<unsigned char>(key));
+      return key == kEndOfFileKey ? kKeyEnd : key;
+    }
+    if (!console.wait_keyboard()) return kKeyEnd;
+  }
+}
+
 }  // namespace dotmenu

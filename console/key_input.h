@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "console/console.h"
+
 namespace dotmenu {
 
 /// How many key bytes a console holds at once.
@@ -25,6 +27,12 @@ inline constexpr long kMaxEscapeDelayMs = 10000;
 /// The lone-ESC wait that the value of ESCDELAY asks for (`text` may be
 /// null): whole milliseconds from 0 to kMaxEscapeDelayMs, else kEscapeDelayMs.
 int escape_delay_ms(const char* text);
+
+/// The echoed read of a console that decodes its own key bytes: waits through
+/// `console`'s `poll_key` and `wait_keyboard` for one key and echoes it unless
+/// `last_extended` (the console's own flag, set by `poll_key`) says it came
+/// from a sequence; returns it, or `kKeyEnd` for Ctrl+Z and at the end of the keys.
+int read_key_echo_polling(Console& console, const bool& last_extended);
 
 class KeyInput {
  public:

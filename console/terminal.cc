@@ -108,16 +108,7 @@ bool TerminalConsole::wait_keyboard() {
   return true;
 }
 
-int TerminalConsole::read_key_echo() {
-  for (;;) {
-    int key = poll_key();
-    if (key != kNoKey) {
-      if (!last_extended_) put_char(static_cast<unsigned char>(key));
-      return key == kEndOfFileKey ? kKeyEnd : key;
-    }
-    if (!wait_keyboard()) return kKeyEnd;
-  }
-}
+int TerminalConsole::read_key_echo() { return read_key_echo_polling(*this, last_extended_); }
 
 void TerminalConsole::end_program(int status) {
   if (end_ != nullptr) end_(*this, status);

@@ -266,16 +266,7 @@ bool WindowsConsole::wait_keyboard() {
   return true;
 }
 
-int WindowsConsole::read_key_echo() {
-  for (;;) {
-    int key = poll_key();
-    if (key != kNoKey) {
-      if (!last_extended_) put_char(static_cast<unsigned char>(key));
-      return key == kEndOfFileKey ? kKeyEnd : key;
-    }
-    if (!wait_keyboard()) return kKeyEnd;
-  }
-}
+int WindowsConsole::read_key_echo() { return read_key_echo_polling(*this, last_extended_); }
 
 bool WindowsConsole::flush() {
   renderer_.flush(out_text_);
