@@ -5,6 +5,7 @@
 #ifndef DOTMENU_BROWSER_SCAN_WIDE_H_
 #define DOTMENU_BROWSER_SCAN_WIDE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,16 +36,13 @@ class StopAt {
   static constexpr std::size_t kWordBytes = kWideOpeningMax;
 
   StopAt(const unsigned char* d, std::string_view opening) : d_(d), opening_(opening) {
-    unsigned char bytes[kWordBytes] = {};
-    unsigned char mask[kWordBytes] = {};
     for (std::size_t i = 0; i < opening.size(); ++i) {
-      bytes[i] = static_cast<unsigned char>(opening[i]);
-      mask[i] = 0xFF;
+      auto b = static_cast<unsigned char>(opening[i]);
+      word_ |= std::uint64_t{b} << shift(i);
+      mask_ |= std::uint64_t{0xFF} << shift(i);
       // An opening that holds the end marker stands nowhere before the end.
-      if (bytes[i] == kEndMarker) possible_ = false;
+      if (b == kEndMarker) possible_ = false;
     }
-    std::memcpy(&word_, bytes, kWordBytes);
-    std::memcpy(&mask_, mask, kWordBytes);
   }
   bool operator()(std::size_t p) const {
     if (d_[p] == kEndMarker) return true;
@@ -55,6 +53,11 @@ class StopAt {
   std::string_view opening() const { return opening_; }
 
  private:
+  // Where the byte i of the document's eight lies in the word that loads them.
+  static constexpr int shift(std::size_t i) {
+    return static_cast<int>(std::endian::native == std::endian::little ? 8 * i : 8 * (kWordBytes - 1 - i));
+  }
+
   const unsigned char* d_;
   std::string_view opening_;
   std::uint64_t word_ = 0;

@@ -130,8 +130,10 @@ TEST(Scan, SearchesMatchPlainLoopsFromEveryPosition) {
     std::string text = random.next(n < 2500 ? 300 : 2000);
     std::vector<unsigned char> doc = make_document(text);
     // The openings the browser seeks, a search key that may hold end
-    // markers, and one that is no dot line (searched a byte at a time).
-    const std::string openings[] = {"\n.", "\n.y", "\n.z", "\n." + random.code_for(text), "z."};
+    // markers, the widest opening compared at once (the key and the byte
+    // after it), and one that is no dot line (searched a byte at a time).
+    const std::string key = "\n." + random.code_for(text);
+    const std::string openings[] = {"\n.", "\n.y", "\n.z", key, key + "\r", "z."};
     for (ScanWidth width : widths_here()) {
       for (std::size_t from = 0; from + 1 < doc.size(); ++from) {
         SCOPED_TRACE("document " + std::to_string(n) + ", width " + std::to_string(static_cast<int>(width)) +
