@@ -97,7 +97,9 @@ DOTMENU_AVX2 std::uint64_t mask32(__m256i hits) {
 
 // AVX2 runs when the processor has it and the system saves the YMM
 // registers (OSXSAVE, and XCR0's SSE and AVX state bits). Asked once, with
-// three CPUID instructions; in a virtual machine each traps, about 1 us.
+// two CPUID instructions; in a virtual machine each traps, 1 to 2 us. The
+// highest leaf is not asked for: a processor with XSAVE describes its saved
+// state in leaf 0xD, so leaf 7 exists wherever leaf 1 reports OSXSAVE.
 constexpr unsigned kCpuid1OsxSave = 1u << 27;  // leaf 1, ECX
 constexpr unsigned kCpuid1Avx = 1u << 28;      // leaf 1, ECX
 constexpr unsigned kCpuid7Avx2 = 1u << 5;      // leaf 7, EBX
@@ -107,7 +109,6 @@ constexpr std::uint64_t kXcr0SseAvx = 0x6;
 __attribute__((target("xsave"))) std::uint64_t xcr0() { return _xgetbv(0); }
 
 bool cpu_has_avx2() {
-  if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < kCpuidAvx2Leaf) return false;
   unsigned a, b, c, d;
   __cpuid(1, a, b, c, d);
   if ((c & (kCpuid1OsxSave | kCpuid1Avx)) != (kCpuid1OsxSave | kCpuid1Avx)) return false;
