@@ -150,7 +150,8 @@ void TerminalConsole::check_output() {
 void TerminalConsole::write_gathered() {
   if (!out_.empty()) {
     write_all(out_.data(), out_.size());
-    record_screen();
+    // Only a terminal is ever redrawn, so only for one is the screen kept.
+    if (out_is_tty_) record_screen();
   }
   out_.clear();
   screen_from_ = 0;
