@@ -46,7 +46,7 @@ struct MenuBrowser {
 // The search that finds the end marker over the same bytes: the floor for
 // any scan that looks at every byte.
 void BM_MemchrSameBytes(benchmark::State& state) {
-  std::vector<unsigned char> doc = make_document(menu().text);
+  DocumentBytes doc = make_document(menu().text);
   for (auto _ : state) {
     const void* end = std::memchr(doc.data(), kEndMarker, doc.size());
     benchmark::DoNotOptimize(end);
@@ -95,7 +95,7 @@ void BM_DotLineSearch(benchmark::State& state) {
     state.SkipWithError("this processor cannot run this width");
     return;
   }
-  std::vector<unsigned char> doc = make_document(menu().text);
+  DocumentBytes doc = make_document(menu().text);
   for (auto _ : state) {
     std::size_t p = 0;
     while (doc[p = next_dot_line_or_end(doc, p, "\n.", width)] != kEndMarker) ++p;
@@ -166,7 +166,7 @@ BENCHMARK(BM_ShowBlock200Lines)->ArgName("rendered")->Arg(0)->Arg(1);
 void BM_Walk1000Keys(benchmark::State& state) {
   bool render = state.range(0) == 1;
   std::string keys = generate_walk(menu(), 1000);
-  std::vector<unsigned char> doc = make_document(menu().text);
+  DocumentBytes doc = make_document(menu().text);
   for (auto _ : state) {
     state.PauseTiming();
     BenchConsole console(keys, render);

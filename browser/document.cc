@@ -1,5 +1,7 @@
 #include "browser/document.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,13 +12,13 @@
 
 namespace dotmenu {
 
-std::vector<unsigned char> make_document(std::string_view bytes) {
-  std::vector<unsigned char> document(bytes.size() + 1 + kEndPadding, kEndMarker);
+DocumentBytes make_document(std::string_view bytes) {
+  DocumentBytes document(bytes.size() + 1 + kEndPadding, kEndMarker);
   std::memcpy(document.data(), bytes.data(), bytes.size());
   return document;
 }
 
-LoadError read_document(const std::string& name, std::vector<unsigned char>& document) {
+LoadError read_document(const std::string& name, DocumentBytes& document) {
   OpenedFile opened = open_for_reading(name);
   if (opened.file == nullptr) return opened.is_directory ? LoadError::kCannotRead : LoadError::kCannotOpen;
   std::FILE* file = opened.file;
@@ -24,18 +26,22 @@ LoadError read_document(const std::string& name, std::vector<unsigned char>& doc
   // own to fill, copy from and read into once more for the last bytes.
   std::setvbuf(file, nullptr, _IONBF, 0);
   // One buffer for the whole space, the end marker and the padding; fread
-  // itself reads again after a short read until the end of the file.
-  document.assign(kDocumentSpace + 1 + kEndPadding, kEndMarker);
+  // itself reads again after a short read until the end of the file. The
+  // space is not filled first: every fresh page costs, and the read is the
+  // first to write it.
+  document.clear();
+  document.resize(kDocumentSpace + 1 + kEndPadding);
   std::size_t got = std::fread(document.data(), 1, kDocumentSpace, file);
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return LoadError::kCannotRead;
   if (got == kDocumentSpace) return LoadError::kTooBig;
   document.resize(got + 1 + kEndPadding);
+  std::fill(document.begin() + static_cast<std::ptrdiff_t>(got), document.end(), kEndMarker);
   return LoadError::kNone;
 }
 
-std::size_t document_length(const std::vector<unsigned char>& document) {
+std::size_t document_length(const DocumentBytes& document) {
   const void* end = std::memchr(document.data(), kEndMarker, document.size());
   return static_cast<const unsigned char*>(end) - document.data();
 }

@@ -41,14 +41,14 @@ inline constexpr std::size_t kEndPadding = 8;
 enum class LoadError { kNone, kCannotOpen, kCannotRead, kTooBig };
 
 /// Returns `bytes` as a document: the bytes, the end marker, then the padding.
-std::vector<unsigned char> make_document(std::string_view bytes);
+DocumentBytes make_document(std::string_view bytes);
 
 /// Reads the file `name` into `document` (as `make_document` builds it),
 /// reading again after short reads until the end of the file or the space is full.
-LoadError read_document(const std::string& name, std::vector<unsigned char>& document);
+LoadError read_document(const std::string& name, DocumentBytes& document);
 
 /// The number of bytes of `document` before its first end marker.
-std::size_t document_length(const std::vector<unsigned char>& document);
+std::size_t document_length(const DocumentBytes& document);
 
 /// True when the bytes before the first end marker (or all n when there is
 /// none) are well-formed UTF-8 and hold at least one byte above 0x7F: the

@@ -16,7 +16,7 @@ std::size_t reach_back(std::size_t pos, std::size_t reach) { return pos - std::m
 
 // The line feed of the first dot line with `letter` after its "." whose line
 // feed lies after `from`, with no end marker from `from` up to it.
-std::size_t dot_line_after(const std::vector<unsigned char>& doc, std::size_t from, char letter) {
+std::size_t dot_line_after(const DocumentBytes& doc, std::size_t from, char letter) {
   if (doc[from] == kEndMarker) return kNoDotLine;
   const char opening[] = {kConfigChars[kLineFeed], kConfigChars[kMarker], letter};
   std::size_t p = next_dot_line_or_end(doc, from + 1, std::string_view(opening, sizeof opening));
@@ -29,15 +29,15 @@ std::size_t dot_line_after(const std::vector<unsigned char>& doc, std::size_t fr
 // choice line when the display stopped a byte or two short of it; the up step
 // five, so that it meets this block's own up line again after a recovery
 // restored a position on that line's ".". Each scan looks one byte ahead.
-std::size_t down_step_line(const std::vector<unsigned char>& document, std::size_t text_pos) {
+std::size_t down_step_line(const DocumentBytes& document, std::size_t text_pos) {
   return dot_line_after(document, reach_back(text_pos, kDownReach), kChoiceLetter);
 }
 
-std::size_t up_step_line(const std::vector<unsigned char>& document, std::size_t text_pos) {
+std::size_t up_step_line(const DocumentBytes& document, std::size_t text_pos) {
   return dot_line_after(document, reach_back(text_pos, kUpReach), kUpLetter);
 }
 
-bool is_top_marker(const std::vector<unsigned char>& document, std::size_t feed) {
+bool is_top_marker(const DocumentBytes& document, std::size_t feed) {
   return std::memcmp(document.data() + feed + 1, kTopMarker, sizeof kTopMarker - 1) == 0;
 }
 

@@ -35,14 +35,14 @@ inline constexpr std::size_t kNoDotLine = static_cast<std::size_t>(-1);
 
 /// The line feed that opens the choice line that `step_down` from
 /// `text_pos` takes, or `kNoDotLine` when it ends with "cant find .y code".
-std::size_t down_step_line(const std::vector<unsigned char>& document, std::size_t text_pos);
+std::size_t down_step_line(const DocumentBytes& document, std::size_t text_pos);
 
 /// The line feed that opens the up line that `step_up` from `text_pos`
 /// reads, the top marker included, or `kNoDotLine` when it ends with "cant find code".
-std::size_t up_step_line(const std::vector<unsigned char>& document, std::size_t text_pos);
+std::size_t up_step_line(const DocumentBytes& document, std::size_t text_pos);
 
 /// True when the up line whose line feed is at `feed` is the top marker.
-bool is_top_marker(const std::vector<unsigned char>& document, std::size_t feed);
+bool is_top_marker(const DocumentBytes& document, std::size_t feed);
 
 /// The `text_pos` furthest on from which `step_down` still takes the choice
 /// line whose line feed is at `feed` (1 or more), whatever lies before it.

@@ -44,7 +44,7 @@ ScanWidth widest_scan() {
 // The widths are in order, and a machine that runs one runs every narrower one.
 bool scan_runs_here(ScanWidth width) { return width <= widest_scan(); }
 
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening,
+std::size_t next_dot_line_or_end(const DocumentBytes& doc, std::size_t from, std::string_view opening,
                                  ScanWidth width) {
   if (width != ScanWidth::kByte && opens_dot_line(opening)) {
     StopAt stop{doc.data(), opening};
@@ -54,18 +54,17 @@ std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::siz
   return dot_lines_by_byte(doc.data(), from, opening);
 }
 
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from,
-                                 std::string_view opening) {
+std::size_t next_dot_line_or_end(const DocumentBytes& doc, std::size_t from, std::string_view opening) {
   return next_dot_line_or_end(doc, from, opening, widest_scan());
 }
 
-std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from, ScanWidth width) {
+std::size_t next_line_feed_or_end(const DocumentBytes& doc, std::size_t from, ScanWidth width) {
   if (width == ScanWidth::kAvx2) return line_feeds_by_32(doc.data(), doc.size(), from);
   if (width == ScanWidth::kSse2) return line_feeds_by_16(doc.data(), doc.size(), from);
   return line_feeds_by_byte(doc.data(), from);
 }
 
-std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from) {
+std::size_t next_line_feed_or_end(const DocumentBytes& doc, std::size_t from) {
   return next_line_feed_or_end(doc, from, widest_scan());
 }
 

@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
+
+#include "browser/document_bytes.h"
 
 namespace dotmenu {
 
@@ -25,17 +26,16 @@ bool scan_runs_here(ScanWidth width);
 /// first. `opening` is 2 to 8 bytes; the search is fast when they begin with
 /// a line feed and "." (a dot line). The last 8 bytes of `doc` must be end
 /// markers and `from` must lie inside `doc`.
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening);
+std::size_t next_dot_line_or_end(const DocumentBytes& doc, std::size_t from, std::string_view opening);
 /// As above, searching `width` bytes at a step, which `scan_runs_here`.
-std::size_t next_dot_line_or_end(const std::vector<unsigned char>& doc, std::size_t from, std::string_view opening,
-                                 ScanWidth width);
+std::size_t next_dot_line_or_end(const DocumentBytes& doc, std::size_t from, std::string_view opening, ScanWidth width);
 
 /// The first position p >= `from` where doc[p] is a line feed or the end
 /// marker. The last byte of `doc` must be an end marker and `from` must lie
 /// before it.
-std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from);
+std::size_t next_line_feed_or_end(const DocumentBytes& doc, std::size_t from);
 /// As above, searching `width` bytes at a step, which `scan_runs_here`.
-std::size_t next_line_feed_or_end(const std::vector<unsigned char>& doc, std::size_t from, ScanWidth width);
+std::size_t next_line_feed_or_end(const DocumentBytes& doc, std::size_t from, ScanWidth width);
 
 }  // namespace dotmenu
 

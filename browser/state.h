@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
+#include "browser/document_bytes.h"
 #include "console/console.h"
 
 namespace dotmenu {
@@ -14,12 +14,12 @@ namespace dotmenu {
 struct Browser {
   explicit Browser(Console& console_in) : console(console_in) {}
 
-  Console& console;  ///< the platform: output, keys and the end of the process
-  std::vector<unsigned char> document;  ///< the file's bytes, the end marker, then more end markers
-  std::size_t text_pos = 0;             ///< the current position in `document`
+  Console& console;                           ///< the platform: output, keys and the end of the process
+  DocumentBytes document;                     ///< the file's bytes, the end marker, then more end markers
+  std::size_t text_pos = 0;                   ///< the current position in `document`
   std::array<unsigned char, 8> search_key{};  ///< line feed, ".", the code to find, the carried byte
-  int show_code = 0;     ///< 1: the prompt shows the current code first
-  int code_missing = 0;  ///< 1: the last `find_block` reached the end marker without the code
+  int show_code = 0;                          ///< 1: the prompt shows the current code first
+  int code_missing = 0;                       ///< 1: the last `find_block` reached the end marker without the code
 };
 
 }  // namespace dotmenu

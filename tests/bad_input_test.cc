@@ -424,7 +424,7 @@ TEST(BadInput, RandomDocumentsAndKeysMatchTheBrowserOverARecordingConsole) {
     dir.write("doc.txt", doc);
     ProcessResult r = run_dotmenu({"doc.txt"}, keys, dir.path());
     BrowserRun want = run_browser(doc, keys);
-    std::vector<unsigned char> loaded = make_document(doc);
+    DocumentBytes loaded = make_document(doc);
     bool utf8 = is_utf8_document(loaded.data(), document_length(loaded));
     EXPECT_EQ(r.out, as_terminal_output(want.output, utf8));
     EXPECT_EQ(r.status, want.status);

@@ -15,7 +15,7 @@ namespace {
 struct Loaded {
   int status = -1;
   std::string output;
-  std::vector<unsigned char> document;
+  DocumentBytes document;
   bool utf8 = true;
 };
 
@@ -68,7 +68,7 @@ TEST(Document, ReadResults) {
     TempDir dir;
     std::filesystem::create_directory("a-directory");
     if (c.name == "doc") dir.write("doc", std::string(c.size, 'x'));
-    std::vector<unsigned char> document;
+    DocumentBytes document;
     EXPECT_EQ(read_document(c.name, document), c.want);
     if (c.want == LoadError::kNone) {
       EXPECT_EQ(document_length(document), c.size);

@@ -128,7 +128,7 @@ TEST(Scan, SearchesMatchPlainLoopsFromEveryPosition) {
   RandomDocuments random(1);
   for (int n = 0; n < 3000; ++n) {
     std::string text = random.next(n < 2500 ? 300 : 2000);
-    std::vector<unsigned char> doc = make_document(text);
+    DocumentBytes doc = make_document(text);
     // The openings the browser seeks, a search key that may hold end
     // markers, the widest opening compared at once (the key and the byte
     // after it), and one that is no dot line (searched a byte at a time).
@@ -167,7 +167,7 @@ TEST(Scan, SearchesFindEachPlaceAtEveryOffsetOfALongRun) {
     SCOPED_TRACE(c.why);
     for (std::size_t at = 0; at < 300; ++at) {
       std::string text = std::string(at, 'x') + c.place + std::string(at % 70, 'x');
-      std::vector<unsigned char> doc = make_document(text);
+      DocumentBytes doc = make_document(text);
       for (ScanWidth width : widths_here()) {
         std::size_t got = c.dot_line ? next_dot_line_or_end(doc, 0, "\n.", width) : next_line_feed_or_end(doc, 0, width);
         ASSERT_EQ(got, at) << "width " << static_cast<int>(width);

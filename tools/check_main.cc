@@ -167,7 +167,7 @@ int report(const std::string& name, const CheckResult& result, const CommandLine
 }
 
 int check_file(const std::string& name, const CommandLine& c) {
-  std::vector<unsigned char> document;
+  dotmenu::DocumentBytes document;
   dotmenu::LoadError e = dotmenu::read_document(name, document);
   if (e == dotmenu::LoadError::kTooBig) return report(name, dotmenu::too_big_result(), c);
   std::string failure = load_failure(e, dotmenu::safe_name(name));

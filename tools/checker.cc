@@ -58,7 +58,7 @@ const char* line_end_name(LineEnd e) {
 
 class Checker {
  public:
-  Checker(const std::vector<unsigned char>& document, const CheckOptions& options)
+  Checker(const DocumentBytes& document, const CheckOptions& options)
       : document_(document),
         text_(reinterpret_cast<const char*>(document.data()), document_length(document)),
         lines_(text_),
@@ -542,7 +542,7 @@ class Checker {
     return line.substr(std::min(kHeaderLineCode, line.size()));
   }
 
-  const std::vector<unsigned char>& document_;
+  const DocumentBytes& document_;
   std::string_view text_;  // the document up to its end marker
   LineTable lines_;
   Structure structure_;
@@ -565,7 +565,7 @@ class Checker {
 
 }  // namespace
 
-CheckResult check_document(const std::vector<unsigned char>& document, const CheckOptions& options) {
+CheckResult check_document(const DocumentBytes& document, const CheckOptions& options) {
   return Checker(document, options).run();
 }
 

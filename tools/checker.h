@@ -23,7 +23,7 @@ struct CheckOptions {
 };
 
 /// Checks `document`, built by `read_document` or `make_document`.
-CheckResult check_document(const std::vector<unsigned char>& document, const CheckOptions& options);
+CheckResult check_document(const DocumentBytes& document, const CheckOptions& options);
 
 /// The result for a file that `read_document` refuses as too big.
 CheckResult too_big_result();

@@ -15,7 +15,7 @@ constexpr unsigned char kAnyLetter = 'a';
 
 }  // namespace
 
-Probe::Probe(std::vector<unsigned char> document) : browser_(console_) {
+Probe::Probe(DocumentBytes document) : browser_(console_) {
   browser_.document = std::move(document);
   console_.watch(browser_.document, browser_.text_pos);
 }

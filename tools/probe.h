@@ -34,7 +34,7 @@ struct BlockRun {
 class Probe {
  public:
   /// Takes a document as `make_document` or `read_document` builds it.
-  explicit Probe(std::vector<unsigned char> document);
+  explicit Probe(DocumentBytes document);
 
   /// The code of the top block, as the browser starts with it.
   std::string top_code();

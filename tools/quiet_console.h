@@ -18,7 +18,7 @@ class QuietConsole : public Console {
  public:
   /// Gives the document that is shown and the position the browser shows it
   /// from; both must outlive the console.
-  void watch(const std::vector<unsigned char>& document, const std::size_t& text_pos) {
+  void watch(const DocumentBytes& document, const std::size_t& text_pos) {
     document_ = &document;
     text_pos_ = &text_pos;
   }
@@ -74,7 +74,7 @@ class QuietConsole : public Console {
   }
 
   int clears_ = 0;
-  const std::vector<unsigned char>* document_ = nullptr;
+  const DocumentBytes* document_ = nullptr;
   const std::size_t* text_pos_ = nullptr;
   std::string page_;            // what the page being shown wrote so far
   std::size_t page_start_ = 0;  // where in the document that page starts

@@ -23,7 +23,7 @@ constexpr CommandKey kCommandKeys[] = {
 
 // The five bytes after the "." at `start`; they may run past the end marker,
 // into the bytes the browser keeps behind the document.
-std::string code_at(const std::vector<unsigned char>& document, std::size_t start) {
+std::string code_at(const DocumentBytes& document, std::size_t start) {
   return std::string(reinterpret_cast<const char*>(document.data()) + start + 1, kCodeBytes);
 }
 
@@ -31,7 +31,7 @@ std::string code_at(const std::vector<unsigned char>& document, std::size_t star
 // lead to that is new.
 class Walker {
  public:
-  Walker(const std::vector<unsigned char>& document, std::string_view text, Probe& probe, const CodeIndex& codes)
+  Walker(const DocumentBytes& document, std::string_view text, Probe& probe, const CodeIndex& codes)
       : document_(document), text_(text), probe_(probe), codes_(codes) {}
 
   Reach walk(std::size_t top) {
@@ -86,7 +86,7 @@ class Walker {
     return "";
   }
 
-  const std::vector<unsigned char>& document_;
+  const DocumentBytes& document_;
   std::string_view text_;
   Probe& probe_;
   const CodeIndex& codes_;
@@ -103,7 +103,7 @@ const CommandKey* command_key_of(unsigned char key) {
   return nullptr;
 }
 
-CodeIndex::CodeIndex(const std::vector<unsigned char>& document, const Structure& structure, Probe& probe) {
+CodeIndex::CodeIndex(const DocumentBytes& document, const Structure& structure, Probe& probe) {
   for (const DotLine& d : structure.dots) {
     if (d.start == 0) continue;
     std::string code = code_at(document, d.start);
@@ -111,8 +111,8 @@ CodeIndex::CodeIndex(const std::vector<unsigned char>& document, const Structure
   }
 }
 
-Reach reach_blocks(std::optional<std::size_t> top, const std::vector<unsigned char>& document, std::string_view text,
-                   Probe& probe, const CodeIndex& codes) {
+Reach reach_blocks(std::optional<std::size_t> top, const DocumentBytes& document, std::string_view text, Probe& probe,
+                   const CodeIndex& codes) {
   if (!top) return {};
   return Walker(document, text, probe, codes).walk(*top);
 }

@@ -34,7 +34,7 @@ class CodeIndex {
  public:
   /// Asks `probe` for the code of every dot line of `structure` but the first
   /// line; `document` is the one `probe` runs over.
-  CodeIndex(const std::vector<unsigned char>& document, const Structure& structure, Probe& probe);
+  CodeIndex(const DocumentBytes& document, const Structure& structure, Probe& probe);
 
   /// Calls `visit(key, feed)` for each code that begins with `prefix`, in
   /// byte order: its last byte, and the line feed `find_block` finds it at.
@@ -79,8 +79,8 @@ struct Reach {
 /// Walks every path of keys from the block at line feed `top` (nullopt: the
 /// document has no top block, and nothing is reached), breadth first, as the
 /// browser would take each step. `text` is `document` up to its end marker.
-Reach reach_blocks(std::optional<std::size_t> top, const std::vector<unsigned char>& document, std::string_view text,
-                   Probe& probe, const CodeIndex& codes);
+Reach reach_blocks(std::optional<std::size_t> top, const DocumentBytes& document, std::string_view text, Probe& probe,
+                   const CodeIndex& codes);
 
 }  // namespace dotmenu
 

@@ -129,7 +129,7 @@ inline bool page_forward(Browser& b, std::size_t start) {
   return true;
 }
 
-inline std::size_t next_dot_line_or_end(const std::vector<unsigned char>& d, std::size_t p, const std::string& opening) {
+inline std::size_t next_dot_line_or_end(const DocumentBytes& d, std::size_t p, const std::string& opening) {
   for (;; ++p) {
     if (d[p] == kEndMarker) return p;
     bool match = true;
@@ -140,7 +140,7 @@ inline std::size_t next_dot_line_or_end(const std::vector<unsigned char>& d, std
   }
 }
 
-inline std::size_t next_line_feed_or_end(const std::vector<unsigned char>& d, std::size_t p) {
+inline std::size_t next_line_feed_or_end(const DocumentBytes& d, std::size_t p) {
   while (d[p] != '\n' && d[p] != kEndMarker) ++p;
   return p;
 }
