@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -59,20 +61,24 @@ TEST(Document, ReadResults) {
       {"doc", kDocumentSpace, LoadError::kTooBig, "the space full"},
       {"doc", kDocumentSpace + 1, LoadError::kTooBig, "one byte more"},
       {"doc", 3 * kDocumentSpace, LoadError::kTooBig, "far more"},
+      {"doc", 2, LoadError::kNone, "two bytes, read where a full space was read before"},
       {"missing.txt", 0, LoadError::kCannotOpen, "no such file"},
       {std::string(300, 'n'), 0, LoadError::kCannotOpen, "a name longer than a file name may be"},
       {"a-directory", 0, LoadError::kCannotRead, "a directory opens but cannot be read"},
   };
+  // One document for all cases: each read must leave nothing of the one before.
+  DocumentBytes document;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     std::filesystem::create_directory("a-directory");
     if (c.name == "doc") dir.write("doc", std::string(c.size, 'x'));
-    DocumentBytes document;
     EXPECT_EQ(read_document(c.name, document), c.want);
     if (c.want == LoadError::kNone) {
       EXPECT_EQ(document_length(document), c.size);
-      EXPECT_EQ(document.size(), c.size + 1 + kEndPadding);
+      ASSERT_EQ(document.size(), c.size + 1 + kEndPadding);
+      EXPECT_EQ(std::count(document.begin() + static_cast<std::ptrdiff_t>(c.size), document.end(), kEndMarker),
+                static_cast<std::ptrdiff_t>(1 + kEndPadding));
     }
   }
 }
