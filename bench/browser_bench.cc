@@ -55,6 +55,15 @@ void BM_MemchrSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemchrSameBytes)->ComputeStatistics("min", fastest);
 
+// The check at every start of whether the document is UTF-8: over all its
+// bytes up to the end marker, which in the generated document are ASCII.
+void BM_Utf8CheckAtStart(benchmark::State& state) {
+  DocumentBytes doc = make_document(menu().text);
+  for (auto _ : state) benchmark::DoNotOptimize(is_utf8_document(doc.data(), doc.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargest));
+}
+BENCHMARK(BM_Utf8CheckAtStart)->ComputeStatistics("min", fastest);
+
 void BM_FindBlockMissing(benchmark::State& state) {
   MenuBrowser m("amiss");
   for (auto _ : state) {

@@ -48,15 +48,17 @@ std::size_t document_length(const DocumentBytes& document) {
 
 namespace {
 
-// Most of a document is ASCII, which the loader passes over 32 bytes at a
-// time (one test of four words joined), then eight, since the whole document
-// is checked at every start.
+// Most of a document is ASCII, which the loader passes over 128 bytes at a
+// time (the compiler makes the OR of a block a few vector instructions),
+// then eight, since the whole document is checked at every start.
 const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
-  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
-  for (std::uint64_t words[4]; end - p >= 32; p += 32) {
-    std::memcpy(words, p, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kTopBits) != 0) break;
+  constexpr std::size_t kBlock = 128;
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) any |= p[i];
+    if (any >= 0x80) break;
   }
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
   for (std::uint64_t word; end - p >= 8; p += 8) {
     std::memcpy(&word, p, sizeof word);
     if ((word & kTopBits) != 0) break;

@@ -134,7 +134,7 @@ TEST(Document, IsUtf8Document) {
   }
 }
 
-// The check passes over ASCII in steps of several bytes: a high byte is met
+// The check passes over ASCII in blocks of many bytes: a high byte is met
 // at every offset of a long ASCII run, and one behind the end marker never.
 TEST(Document, IsUtf8DocumentAtEveryOffset) {
   struct Planted {
@@ -150,7 +150,7 @@ TEST(Document, IsUtf8DocumentAtEveryOffset) {
   };
   for (const Planted& p : planted) {
     SCOPED_TRACE(p.why);
-    for (std::size_t at = 0; at < 100; ++at) {
+    for (std::size_t at = 0; at < 300; ++at) {
       SCOPED_TRACE(at);
       std::string text = std::string(at, 'a') + p.bytes;
       std::vector<unsigned char> bytes(text.begin(), text.end());
