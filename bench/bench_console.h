@@ -21,6 +21,9 @@ class BenchConsole : public Console {
   void put_char(unsigned char c) override {
     if (render_) renderer_.feed(c, out_);
   }
+  void put_bytes(const unsigned char* s, std::size_t n) override {
+    if (render_) renderer_.feed(s, n, out_);
+  }
   void clear_screen() override;
   void set_cursor(int row, int column) override;
   int poll_key() override;

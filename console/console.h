@@ -5,6 +5,7 @@
 #ifndef DOTMENU_CONSOLE_CONSOLE_H_
 #define DOTMENU_CONSOLE_CONSOLE_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -54,6 +55,11 @@ class Console {
   /// Writes one byte at the cursor; a line feed goes out as carriage return
   /// and line feed. Output may be gathered until the next key wait.
   virtual void put_char(unsigned char c) = 0;
+  /// Writes the `n` bytes at `s` as `put_char` writes each of them; a console
+  /// may take them all at once.
+  virtual void put_bytes(const unsigned char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) put_char(s[i]);
+  }
   /// Writes each byte of a zero-terminated string through `put_char`.
   void put_string(const char* s) {
     while (*s != '\0') put_char(static_cast<unsigned char>(*s++));

@@ -21,6 +21,19 @@ void Renderer::flush(std::string& out) {
   held_n_ = 0;
 }
 
+void Renderer::feed(const unsigned char* s, std::size_t n, std::string& out) {
+  const unsigned char* end = s + n;
+  while (s < end) {
+    const unsigned char* run = s;
+    if (held_n_ == 0) {
+      while (s < end && is_printable_ascii(*s)) ++s;
+      out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(s - run));
+      if (s == end) return;
+    }
+    feed(*s++, out);
+  }
+}
+
 void Renderer::feed_slow(unsigned char b, std::string& out) {
   if (held_n_ == 0 && (b < 0x80 || !utf8_)) {
     put_single(b, out);

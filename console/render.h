@@ -23,16 +23,21 @@ class Renderer {
   void set_utf8(bool utf8) { utf8_ = utf8; }
   /// Appends to `out` what byte `b` shows as; may hold back the first bytes of a UTF-8 sequence until it is complete.
   void feed(unsigned char b, std::string& out) {
-    if (held_n_ == 0 && b >= 0x20 && b < 0x7F) {
+    if (held_n_ == 0 && is_printable_ascii(b)) {
       out.push_back(static_cast<char>(b));
       return;
     }
     feed_slow(b, out);
   }
+  /// Appends what the `n` bytes at `s` show as, as `feed` of each would; a
+  /// run of printable ASCII goes on in one piece.
+  void feed(const unsigned char* s, std::size_t n, std::string& out);
   /// Appends any bytes still held back, each as its code page 437 glyph.
   void flush(std::string& out);
 
  private:
+  /// The bytes that pass as they stand whatever the mode: space to "~".
+  static bool is_printable_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
   /// Everything but printable ASCII with nothing held back.
   void feed_slow(unsigned char b, std::string& out);
   /// Appends the held sequence as it stands (well-formed) or as glyphs up to

@@ -76,6 +76,23 @@ void TerminalConsole::put_char(unsigned char c) {
   }
 }
 
+void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
+  // In parts, so that the gathered output grows past its limit by little
+  // more than put_char lets it, and is written out as often.
+  constexpr std::size_t kPart = 256;
+  while (n > 0) {
+    std::size_t part = n < kPart ? n : kPart;
+    renderer_.feed(s, part, out_);
+    line_start_ = s[part - 1] == '\n' || s[part - 1] == '\r';
+    s += part;
+    n -= part;
+    if (out_.size() >= kOutputLimit) {
+      write_gathered();
+      check_output();
+    }
+  }
+}
+
 void TerminalConsole::clear_screen() {
   renderer_.flush(out_);
   screen_.clear();

@@ -58,6 +58,7 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   void put_char(unsigned char c) override;
+  void put_bytes(const unsigned char* s, std::size_t n) override;
   void clear_screen() override;
   void set_cursor(int row, int column) override;
   /// As `Console::poll_key`; may throw `SignalExit` once an ending signal

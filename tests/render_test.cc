@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -212,6 +214,32 @@ TEST(Render, OutputIsAlwaysSafeForTheTerminal) {
       SCOPED_TRACE(testing::PrintToString(in));
       std::string out = render(in, utf8);
       ASSERT_TRUE(safe_for_terminal(out)) << (utf8 ? "UTF-8" : "code page 437");
+    }
+  }
+}
+
+TEST(Render, BytesFedInRunsShowAsFedOneByOne) {
+  // The runs break anywhere: inside a UTF-8 sequence, a run of ASCII or a
+  // run of controls, and between single bytes.
+  std::mt19937 rng(3);
+  for (int round = 0; round < 5000; ++round) {
+    std::string in = random_bytes(rng);
+    for (bool utf8 : {true, false}) {
+      SCOPED_TRACE(testing::PrintToString(in));
+      Renderer renderer;
+      renderer.set_utf8(utf8);
+      std::string out;
+      std::vector<unsigned char> bytes = exact(in);
+      for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t n = std::min<std::size_t>(rng() % 12, bytes.size() - i);
+        // Each run in a buffer of exactly its size.
+        std::vector<unsigned char> run(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
+        renderer.feed(run.data(), run.size(), out);
+        i += n;
+      }
+      renderer.flush(out);
+      ASSERT_EQ(out, render(in, utf8)) << (utf8 ? "UTF-8" : "code page 437");
     }
   }
 }
