@@ -59,7 +59,7 @@ std::size_t next_line_start(const Browser& b, std::size_t start) {
 void put_run(Browser& b) {
   const unsigned char* doc = b.document.data();
   std::size_t stop = next_line_feed_or_end(b.document, b.text_pos + 1) - 1;
-  if (stop > b.text_pos) b.console.put_bytes(doc + b.text_pos, stop - b.text_pos);
+  b.console.put_bytes(doc + b.text_pos, stop - b.text_pos);
   b.text_pos = stop;
 }
 

@@ -29,7 +29,6 @@ LoadError read_document(const std::string& name, DocumentBytes& document) {
   // itself reads again after a short read until the end of the file. The
   // space is not filled first: every fresh page costs, and the read is the
   // first to write it.
-  document.clear();
   document.resize(kDocumentSpace + 1 + kEndPadding);
   std::size_t got = std::fread(document.data(), 1, kDocumentSpace, file);
   bool failed = std::ferror(file) != 0;

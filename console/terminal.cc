@@ -65,20 +65,11 @@ TerminalConsole::~TerminalConsole() {
   restore();
 }
 
-void TerminalConsole::put_char(unsigned char c) {
-  renderer_.feed(c, out_);
-  line_start_ = c == '\n' || c == '\r';
-  // Not `flush`: a byte the renderer still holds may complete a character
-  // with the bytes that follow, so only what it has let go is written.
-  if (out_.size() >= kOutputLimit) {
-    write_gathered();
-    check_output();
-  }
-}
+void TerminalConsole::put_char(unsigned char c) { put_bytes(&c, 1); }
 
 void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
-  // In parts, so that the gathered output grows past its limit by little
-  // more than put_char lets it, and is written out as often.
+  // In parts, so that the gathered output grows past its limit by little,
+  // and is written out about as often as byte by byte.
   constexpr std::size_t kPart = 256;
   while (n > 0) {
     std::size_t part = n < kPart ? n : kPart;
@@ -86,6 +77,8 @@ void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
     line_start_ = s[part - 1] == '\n' || s[part - 1] == '\r';
     s += part;
     n -= part;
+    // Not `flush`: a byte the renderer still holds may complete a character
+    // with the bytes that follow, so only what it has let go is written.
     if (out_.size() >= kOutputLimit) {
       write_gathered();
       check_output();
