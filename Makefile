@@ -36,7 +36,7 @@ site: build
 	@echo "open $(BUILD)/site/index.html"
 
 deps:
-	@sh tools/install-deps.sh
+	@sh scripts/install-deps.sh
 
 # The normal tree's tests alone, the fast loop.
 test: build
@@ -44,9 +44,9 @@ test: build
 
 # Installs what the tests need, then builds and runs every suite of the normal
 # and the sanitizer tree and of the Windows build under wine, and checks the
-# Debian package; fails when any suite is left out. See tools/check.sh.
+# Debian package; fails when any suite is left out. See scripts/check.sh.
 check:
-	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
+	@sh scripts/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
 
 # dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
 $(WINDOWS_BUILD)/CMakeCache.txt:
@@ -56,9 +56,9 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
 
 # The Windows build's tests under wine (make check runs them too); see
-# tools/check-windows.sh.
+# scripts/check-windows.sh.
 check-windows: deps build
-	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+	sh scripts/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed

@@ -6,7 +6,7 @@
 # pseudo-terminal, once more with dotmenu-api.exe, a test build that draws
 # through the console API as on a console without virtual-terminal sequences.
 # The wineserver is ended after, however the tests end.
-# Usage: tools/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
+# Usage: scripts/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
 set -u
 build=${1:-build}
 win_build=${2:-build-windows}

@@ -3,7 +3,7 @@
 # exactly the files make install installs, unpacks it into a temporary folder
 # and runs every program and manual page from there. One line when all is
 # well; the reason in full when not.
-# Usage: tools/check-package.sh BUILD_DIR
+# Usage: scripts/check-package.sh BUILD_DIR
 set -u
 build=${1:?build directory}
 src=$(cd "$(dirname "$0")/.." && pwd)
