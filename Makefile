@@ -15,7 +15,7 @@ BENCH_ARGS ?=
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run site test check deps clean sanitize fuzz install package bench windows check-windows
+.PHONY: all build run site test test-slow check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -38,9 +38,14 @@ site: build
 deps:
 	@sh scripts/install-deps.sh
 
-# The normal tree's tests alone, the fast loop.
+# The normal tree's tests but the slow suite (the sites walked in Chromium),
+# the fast loop; make check runs every suite.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^slow$$'
+
+# The slow suite alone.
+test-slow: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^slow$$'
 
 # Installs what the tests need, then builds and runs every suite of the normal
 # and the sanitizer tree and of the Windows build under wine, and checks the
