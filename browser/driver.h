@@ -193,23 +193,35 @@ class Driver {
   void restore(const Start& from);
   // Runs the one stage `from` begins with; returns the next start.
   Start run_stage(const Start& from);
+  // Thrown from a key wait whose run has no key left for it, and caught in
+  // `run`: the browser's routines stop at the wait, with nothing of theirs
+  // to undo, since all their state is in the `Browser` object.
+  struct KeysSpent {
+    KeyWait wait;
+    Start at;
+  };
+
   // The answer to the console's key wait; throws the stop when the keys are spent.
   int answer();
+  // The stop at the wait the run stands at.
+  KeysSpent stopped_here() const;
   bool may_be_found(const std::array<unsigned char, sizeof(Browser::search_key) - 1>& searched);
 
   Browser& b_;
   DrivenConsole& console_;
-  // The run under way: its keys, how many were taken, the stage it is in
-  // and the keys answered in that stage.
+  // The run under way: its keys, how many were taken, the stage it is in,
+  // where that stage began and the keys answered in it.
   Keys keys_;
   int taken_ = 0;
   Stage stage_ = Stage::kPass;
   int stage_waits_ = 0;
   int last_key_ = kNoKey;
-  Start stage_from_;
+  std::size_t stage_pos_ = 0;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 1>, bool> found_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 2>, std::bitset<256>> followers_;
 };
+
+inline int DrivenConsole::driven_key() { return driver_ != nullptr ? driver_->answer() : kKeyEscape; }
 
 }  // namespace dotmenu
 
