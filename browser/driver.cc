@@ -113,8 +113,10 @@ void Driver::restore(const Start& from) {
 }
 
 // Each stage is the piece of the pass that the browse loop runs there, in
-// the loop's order; the state between them is all in `b_`.
-Start Driver::run_stage(const Start& from) {
+// the loop's order; the state between them is all in `b_`. Inlined into
+// `run`: a stop unwinds from the key wait through every frame above it, and
+// one frame fewer saves 1 % of the instructions of the tour's site build.
+[[gnu::always_inline]] inline Start Driver::run_stage(const Start& from) {
   restore(from);
   stage_ = from.stage_;
   stage_pos_ = from.text_pos_;
