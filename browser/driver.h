@@ -168,10 +168,12 @@ class Driver {
   /// the code display off.
   Start top() const;
   /// The start of the first page of the block whose header line's line
-  /// feed is at `feed`, as the pass that finds it there shows it.
+  /// feed is at `feed`, as the pass that finds it there shows it; the search
+  /// key and the code display are the browser's as they stand.
   Start block_at(std::size_t feed) const;
-  /// The prompt's start with the display left at `position`: a run from it
-  /// with one key takes the step that key decides from there.
+  /// The prompt's start with the display left at `position`, the search key
+  /// and the code display as they stand: a run from it with one key takes
+  /// the step that key decides from there.
   Start prompt_at(std::size_t position) const;
 
   /// Runs from `from` with `keys` until a start of stage `until` or of the
