@@ -72,7 +72,9 @@ RunEnd browse(Browser& b) {
 
 Driver::Driver(Browser& b, DrivenConsole& console) : b_(b), console_(console) { console_.driver_ = this; }
 
-Driver::~Driver() { console_.driver_ = nullptr; }
+Driver::~Driver() {
+  if (console_.driver_ == this) console_.driver_ = nullptr;
+}
 
 const DocumentBytes& Driver::document() const { return b_.document; }
 
