@@ -90,9 +90,9 @@ enum class Ending {
 /// The end of a run, as a value.
 struct RunEnd {
   Ending ending = Ending::kReturned;
-  int status = 0;                    ///< kExited: the exit status, 0 normal end, 2 fatal error
-  KeyWait wait = KeyWait::kPrompt;   ///< kKeyWait: the wait it stopped at
-  int keys_taken = 0;                ///< how many keys of the run the browser took
+  int status = 0;                   ///< kExited: the exit status, 0 normal end, 2 fatal error
+  KeyWait wait = KeyWait::kPrompt;  ///< kKeyWait: the wait it stopped at
+  int keys_taken = 0;               ///< how many keys of the run the browser took
   /// kReturned: the start reached. kKeyWait: the browser's state at the
   /// wait; at a continue prompt it starts the next page, which every key but
   /// Escape leads to; at any other wait it starts the stage the wait is in.
