@@ -27,8 +27,6 @@ constexpr std::size_t kWriteChunk = PIPE_BUF;
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
 
-constexpr char kLineEnd[] = "\r\n";
-
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
 // and Ctrl+backslash keep their signals; output goes out exactly as written.
 termios raw_mode_of(termios t) {
@@ -55,7 +53,7 @@ bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), input_(escape_delay_ms(std::getenv("ESCDELAY"))) {
-  out_.reserve(kOutputLimit);
+  output_.text().reserve(kOutputLimit);
   is_tty_ = isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0;
   out_is_tty_ = isatty(out_fd_) == 1;
 }
@@ -68,37 +66,19 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::put_char(unsigned char c) { put_bytes(&c, 1); }
 
 void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
-  // In parts, so that the gathered output grows past its limit by little,
-  // and is written out about as often as byte by byte.
-  constexpr std::size_t kPart = 256;
-  while (n > 0) {
-    std::size_t part = n < kPart ? n : kPart;
-    renderer_.feed(s, part, out_);
-    line_start_ = s[part - 1] == '\n' || s[part - 1] == '\r';
-    s += part;
-    n -= part;
-    // Not `flush`: a byte the renderer still holds may complete a character
-    // with the bytes that follow, so only what it has let go is written.
-    if (out_.size() >= kOutputLimit) {
-      write_gathered();
-      check_output();
-    }
-  }
+  output_.put(s, n, kOutputLimit, [this] {
+    write_gathered();
+    check_output();
+  });
 }
 
 void TerminalConsole::clear_screen() {
-  renderer_.flush(out_);
   screen_.clear();
-  screen_from_ = out_.size();
+  screen_from_ = output_.clear_screen();
   screen_cleared_ = true;
-  out_ += kClearScreenSequence;
 }
 
-void TerminalConsole::set_cursor(int row, int column) {
-  renderer_.flush(out_);
-  out_ += cursor_sequence(row, column);
-  line_start_ = column == 0;
-}
+void TerminalConsole::set_cursor(int row, int column) { output_.set_cursor(row, column); }
 
 int TerminalConsole::poll_key() {
   begin_keys();
@@ -125,25 +105,19 @@ void TerminalConsole::end_program(int status) {
 }
 
 bool TerminalConsole::flush() {
-  renderer_.flush(out_);
+  output_.settle();
   write_gathered();
   return out_state_ == OutputState::kWriting;
 }
 
 void TerminalConsole::finish_output() {
-  renderer_.flush(out_);
-  if (out_is_tty_ && !line_start_) {
-    out_ += kLineEnd;
-    line_start_ = true;
-  }
+  output_.end_line(out_is_tty_);
   flush();
   check_output();
 }
 
 void TerminalConsole::discard_output() {
-  std::string unused;
-  renderer_.flush(unused);
-  out_.clear();
+  output_.discard();
   screen_from_ = 0;
 }
 
@@ -158,12 +132,13 @@ void TerminalConsole::check_output() {
 }
 
 void TerminalConsole::write_gathered() {
-  if (!out_.empty()) {
-    write_all(out_.data(), out_.size());
+  std::string& text = output_.text();
+  if (!text.empty()) {
+    write_all(text.data(), text.size());
     // Only a terminal is ever redrawn, so only for one is the screen kept.
     if (out_is_tty_) record_screen();
   }
-  out_.clear();
+  text.clear();
   screen_from_ = 0;
 }
 
@@ -246,11 +221,11 @@ void TerminalConsole::redraw() {
   write_all(screen_.data(), screen_.size());
 }
 
-// Keeps what `out_` adds to the current screen. Past the limit only the last
+// Keeps what the gathered output adds to the current screen. Past the limit only the last
 // part stays, from the start of a line (or failing that, of a character),
 // so that the redraw shows the same last rows.
 void TerminalConsole::record_screen() {
-  screen_.append(out_, screen_from_, std::string::npos);
+  screen_.append(output_.text(), screen_from_, std::string::npos);
   if (screen_.size() <= kScreenLimit) return;
   std::size_t from = screen_.find('\n', screen_.size() - kScreenLimit / 2);
   if (from != std::string::npos) {

@@ -3,9 +3,9 @@
 // Output goes to standard output, gathered and written before each key wait
 // and at the end.
 //
-// Every escape sequence this console writes:
-//   ESC "[0m"          SGR 0, select graphic rendition: default colours
-//   ESC "[2J"          ED 2, erase in display: the whole screen
+// Every escape sequence this console writes (console/sequences.h):
+//   ESC "[0m"           SGR 0, select graphic rendition: default colours
+//   ESC "[2J"           ED 2, erase in display: the whole screen
 //   ESC "[" r ";" c "H" CUP, cursor position: row r, column c, counted from 1
 // A redraw writes these again as they were written; a screen that was
 // never cleared is redrawn after ED 2 and CUP to row 1, column 1.
@@ -36,17 +36,10 @@
 
 #include "console/console.h"
 #include "console/key_input.h"
-#include "console/render.h"
+#include "console/output.h"
+#include "console/sequences.h"
 
 namespace dotmenu {
-
-/// What `clear_screen` writes: SGR 0, then ED 2.
-inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
-
-/// What `set_cursor` writes for a zero-based `row` and `column`: CUP.
-inline std::string cursor_sequence(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 class TerminalConsole : public Console {
  public:
@@ -68,7 +61,7 @@ class TerminalConsole : public Console {
   /// As `Console::wait_keyboard`; throws as `poll_key` does.
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has
   /// failed or was given up for an ending signal. Never throws.
@@ -122,14 +115,12 @@ class TerminalConsole : public Console {
   bool raw_ = false;           // raw mode is on now
   bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
   termios saved_{};            // the modes found at start, put back on every way out
-  Renderer renderer_;          // turns written bytes into terminal-safe bytes
-  std::string out_;            // output gathered since the last write
+  GatheredOutput output_;      // output rendered and gathered since the last write
   OutputState out_state_ = OutputState::kWriting;
   int out_errno_ = 0;          // kFailed: why the write failed
-  bool line_start_ = true;     // the output so far leaves the cursor at the start of a line
   bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
   std::string screen_;         // what was written since the last clear, the clear included
-  std::size_t screen_from_ = 0;   // where in `out_` the bytes of the current screen begin
+  std::size_t screen_from_ = 0;   // where in the gathered output the bytes of the current screen begin
   bool screen_cleared_ = false;   // `screen_` begins with a clear
   KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
   bool last_extended_ = false; // the last key taken came from a sequence
