@@ -5,6 +5,8 @@ namespace dotmenu {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
+constexpr unsigned char kLineFeed = '\n';
+constexpr unsigned char kCarriageReturn = '\r';
 
 }  // namespace
 
@@ -35,8 +37,15 @@ void GatheredOutput::discard() {
   text_.clear();
 }
 
+// Only a line feed starts a line. A carriage return (the echo of Return,
+// say) takes the cursor back to the start of a row that may hold text, which
+// a shell's prompt would then write over; it leaves the answer as it was.
 void GatheredOutput::note_line_start(const unsigned char* s, std::size_t n) {
-  line_start_ = s[n - 1] == '\n' || s[n - 1] == '\r';
+  for (std::size_t i = n; i > 0; --i) {
+    if (s[i - 1] == kCarriageReturn) continue;
+    line_start_ = s[i - 1] == kLineFeed;
+    return;
+  }
 }
 
 }  // namespace dotmenu

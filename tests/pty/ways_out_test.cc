@@ -393,6 +393,7 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
       {"menu.txt", "\x1b", prompt, "Escape"},
       {"menu.txt", ".", prompt, "the quit key"},
       {"menu.txt", "z", prompt + "z", "z at the top"},
+      {"menu.txt", "q\r", "type return to continue", "Return after the notice of a missing block, echoed as a CR"},
       {"noup.txt", "z", ".zzz", "a fatal error"},
       {"missing.txt", "", "error: cannot open missing.txt", "a fatal error at start"},
   };
