@@ -44,6 +44,9 @@ bool crashes_watched = false;
 // What the crash handler puts back: the modes, valid while `crash_fd` >= 0.
 termios crash_modes{};
 volatile sig_atomic_t crash_fd = -1;
+// The line the crash handler writes on standard error, valid while `crash_note_length` > 0.
+const char* crash_note = nullptr;
+volatile sig_atomic_t crash_note_length = 0;
 
 int pipe_read = -1;   // polled by the key wait
 int pipe_write = -1;  // written by the handler
@@ -82,6 +85,11 @@ void on_signal(int signo) {
 void on_crash(int signo) {
   int fd = crash_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &crash_modes);
+  std::size_t n = static_cast<std::size_t>(crash_note_length);
+  if (n > 0) {
+    ssize_t unused = write(STDERR_FILENO, crash_note, n);
+    (void)unused;
+  }
   raise(signo);
 }
 
@@ -178,6 +186,14 @@ void set_crash_modes(int fd, const termios* saved) {
   crash_modes = *saved;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   crash_fd = fd;
+}
+
+void set_crash_note(const char* text, std::size_t n) {
+  crash_note_length = 0;
+  if (text == nullptr) return;
+  crash_note = text;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_note_length = static_cast<sig_atomic_t>(n);
 }
 
 int signal_fd() { return pipe_read; }

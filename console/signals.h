@@ -16,12 +16,15 @@
 //
 // Crashes are the exception to "never do the work in a handler": after
 // SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT or SIGTRAP the program cannot go
-// on, so the handler itself puts the terminal's modes back, with
-// async-signal-safe calls only, and the process dies of the same signal.
+// on, so the handler itself puts the terminal's modes back, and writes the
+// line given by `set_crash_note`, with async-signal-safe calls only; then the
+// process dies of the same signal.
 #ifndef DOTMENU_CONSOLE_SIGNALS_H_
 #define DOTMENU_CONSOLE_SIGNALS_H_
 
 #include <termios.h>
+
+#include <cstddef>
 
 namespace dotmenu {
 
@@ -60,6 +63,12 @@ void watch_crashes();
 /// Gives the crash handlers the modes to put back on terminal `fd`, or with
 /// `saved` null tells them that there is nothing to put back.
 void set_crash_modes(int fd, const termios* saved);
+
+/// Gives the crash handlers a line to write on standard error once the modes
+/// are back: `n` bytes at `text`, which must stay in place; with `text` null
+/// there is none. The line is written as it stands, with no call that could
+/// need memory.
+void set_crash_note(const char* text, std::size_t n);
 
 /// Ends the process by the default action of `signo`, so that its parent
 /// sees the usual status; never returns.

@@ -3,10 +3,12 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +49,10 @@ bool set_modes(int fd, int when, const termios& t) {
   }
 }
 
+// The size the screens are made for; a smaller terminal hides some of their rows.
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
@@ -73,6 +79,7 @@ void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
 }
 
 void TerminalConsole::clear_screen() {
+  screen_shown_ = true;
   screen_.clear();
   screen_from_ = output_.clear_screen();
   screen_cleared_ = true;
@@ -84,6 +91,7 @@ int TerminalConsole::poll_key() {
   begin_keys();
   flush();
   check_output();
+  note_size();
   read_input(0);
   return take_key();
 }
@@ -92,6 +100,7 @@ bool TerminalConsole::wait_keyboard() {
   begin_keys();
   flush();
   check_output();
+  note_size();
   if (input_.ended()) return !input_.empty();  // what is left decodes as complete now
   int timeout_ms = input_.pending() ? input_.wait_ms(std::chrono::steady_clock::now()) : -1;
   if (!read_input(timeout_ms)) input_.wait_ran_out();
@@ -211,14 +220,42 @@ void TerminalConsole::resume() {
   redraw();
 }
 
+// A resize or a stop may have changed the terminal's size: it is read again
+// for the screen drawn anew.
 void TerminalConsole::redraw() {
   if (!out_is_tty_) return;
+  size_known_ = false;
+  note_size();
   flush();
   if (!screen_cleared_) {
     std::string start = std::string(kClearScreenSequence) + cursor_sequence(0, 0);
     write_all(start.data(), start.size());
   }
   write_all(screen_.data(), screen_.size());
+}
+
+// Reads the size of the terminal that shows the screen, once per resize or
+// stop (each redraws), and keeps the smallest rows and columns seen. A size
+// of 0 is a terminal that does not know its size (a serial line, say),
+// which tells nothing.
+void TerminalConsole::note_size() {
+  if (!out_is_tty_ || !screen_shown_ || size_known_) return;
+  size_known_ = true;
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  int rows = size.ws_row;
+  int columns = size.ws_col;
+  if (smallest_rows_ != 0 && rows >= smallest_rows_ && columns >= smallest_columns_) return;
+  if (smallest_rows_ == 0 || rows < smallest_rows_) smallest_rows_ = rows;
+  if (smallest_columns_ == 0 || columns < smallest_columns_) smallest_columns_ = columns;
+  if (smallest_rows_ >= kScreenRows && smallest_columns_ >= kScreenColumns) return;
+  set_crash_note(nullptr, 0);
+  int n = std::snprintf(size_note_, sizeof size_note_,
+                        "dotmenu: the terminal had %d rows and %d columns; screens need %d rows and %d columns, "
+                        "so some rows were out of sight\n",
+                        smallest_rows_, smallest_columns_, kScreenRows, kScreenColumns);
+  size_note_length_ = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof size_note_ - 1) : 0;
+  set_crash_note(size_note_, size_note_length_);
 }
 
 // Keeps what the gathered output adds to the current screen. Past the limit only the last

@@ -25,6 +25,11 @@
 // `OutputError` once the terminal is put back. On a terminal, an end that
 // leaves the cursor inside a line adds one CR LF, so that the shell's prompt
 // starts a line of its own; to a pipe or file nothing is added.
+//
+// When the output is a terminal, its size is read (TIOCGWINSZ) at the first
+// key wait with a screen shown and again after each resize or stop, and the
+// smallest rows and columns seen are kept: a terminal smaller than the
+// screens hides some of their rows, which `size_note` tells the user of.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/key_input.h"
@@ -73,6 +79,11 @@ class TerminalConsole : public Console {
   void discard_output();
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
+  /// The line to write on standard error after the end, once the modes are
+  /// back, when a screen was shown on a terminal smaller than the screens
+  /// (the smallest rows and columns seen); empty when there is none to write.
+  /// A crash handler writes the same line.
+  std::string_view size_note() const { return {size_note_, size_note_length_}; }
 
   /// How the top of the program ends the process at `exit_program`, once the
   /// output is out; it must not return.
@@ -100,6 +111,7 @@ class TerminalConsole : public Console {
   void resume();
   void redraw();
   void record_screen();
+  void note_size();
   bool read_input(int timeout_ms);
   int take_key();
   void check_output();
@@ -125,6 +137,12 @@ class TerminalConsole : public Console {
   KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
   bool last_extended_ = false; // the last key taken came from a sequence
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
+  bool screen_shown_ = false;  // a clear has been written: there is a screen to look at
+  bool size_known_ = false;    // the terminal's size has been read since the last resize or stop
+  int smallest_rows_ = 0;      // the fewest rows seen while a screen was shown; 0 while none was seen
+  int smallest_columns_ = 0;   // the fewest columns seen while a screen was shown; 0 while none was seen
+  char size_note_[160] = {};   // the line of `size_note`, kept where a crash handler can write it
+  std::size_t size_note_length_ = 0;
 };
 
 }  // namespace dotmenu
