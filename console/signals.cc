@@ -224,6 +224,8 @@ int take_signal() {
   return 0;
 }
 
+bool signal_waiting() { return end_signal != 0 || stop_wanted != 0 || continued != 0 || resized != 0; }
+
 int pending_end_signal() { return end_signal; }
 
 void stop_process() {

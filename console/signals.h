@@ -48,6 +48,10 @@ int signal_fd();
 /// 0 when none is left.
 int take_signal();
 
+/// True when a watched signal has arrived that `take_signal` has not yet
+/// taken (or an ending one, which stays): a cheap look, with no system call.
+bool signal_waiting();
+
 /// The ending signal that has arrived and not yet been taken, or 0.
 int pending_end_signal();
 

@@ -92,8 +92,18 @@ int TerminalConsole::poll_key() {
   flush();
   check_output();
   note_size();
-  read_input(0);
-  return take_key();
+  // Reading only when the held bytes run low saves a poll and a read per
+  // key of a burst. A signal is still acted on at once, and a sequence that
+  // needs more bytes than are held gets what has arrived, as if it had all
+  // been read before, so that every key decodes as it would have.
+  bool read = input_.runs_low() || signal_waiting() || redraw_due_;
+  if (read) read_input(0);
+  int key = take_key();
+  if (key == kNoKey && !read && input_.pending()) {
+    read_input(0);
+    key = take_key();
+  }
+  return key;
 }
 
 bool TerminalConsole::wait_keyboard() {

@@ -324,10 +324,17 @@ void WindowsConsole::read_console_events() {
 
 // The first key of the bytes from a pipe or file, decoded and timed as the
 // terminal console decodes and times them (console/key_input.h).
+// The feed is taken from only when the held bytes run low, or when the
+// first key held is a sequence that needs more, as the terminal console reads.
 int WindowsConsole::take_pipe_key() {
-  take_pipe_bytes();
+  bool took = input_.runs_low();
+  if (took) take_pipe_bytes();
   bool extended = false;
   int key = input_.take(std::chrono::steady_clock::now(), extended);
+  if (key == kNoKey && !took && input_.pending()) {
+    take_pipe_bytes();
+    key = input_.take(std::chrono::steady_clock::now(), extended);
+  }
   if (key != kNoKey) last_extended_ = extended;
   return key;
 }
