@@ -4,7 +4,15 @@
 #include <immintrin.h>
 
 #if __has_include(<sys/platform/x86.h>)
+// The header is written for C: its inline functions return _Bool, which
+// clang's C++ does not know (GCC's takes it as bool).
+#ifdef __clang__
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
 #endif
 #if !defined(CPU_FEATURE_ACTIVE) && !defined(CPU_FEATURE_USABLE)
 #include <cpuid.h>
