@@ -3,6 +3,7 @@
 // reads the command line and the files and writes the reports.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -209,5 +210,8 @@ int wmain(int argc, wchar_t** argv) {
   return run(dotmenu::utf8_arguments(argc, argv));
 }
 #else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file size limit is a write error, EFBIG
+  return run(std::vector<std::string>(argv, argv + argc));
+}
 #endif
