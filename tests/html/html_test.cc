@@ -78,7 +78,8 @@ TEST(HtmlRefuses, WhatDotmenuRefusesBeforeItsFirstKeyWait) {
     dir.write("menu.txt", c.document);
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.want_err);
+    // dotmenu's words come last, after what dotmenu-check reports.
+    EXPECT_TRUE(r.err.ends_with(c.want_err)) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"}) << "no site, and nothing beside it";
   }
@@ -113,13 +114,45 @@ TEST(HtmlOption, IsReadAsDotmenuReadsIt) {
   }
 }
 
-TEST(HtmlRefuses, UsageWithoutADirectory) {
-  ProcessResult r = run_html({"menu.txt"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("usage: dotmenu-html DOCUMENT DIR [OPTION]\n", 0), 0u) << r.err;
-  r = run_html({"menu.txt", ""});
+TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string want_first_line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"menu.txt"}, "dotmenu-html: no directory", "no directory"},
+      {{}, "dotmenu-html: no document and no directory", "no words"},
+      {{"--max-pages", "0", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "0"},
+      {{"--max-pages", "x", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "x"},
+      {{"--max-pages"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "no number"},
+      {{"--pages", "menu.txt", "site"}, "dotmenu-html: unknown option --pages", "an option it does not know"},
+      {{"-\x1b]0;T\x07", "menu.txt", "site"}, "dotmenu-html: unknown option -\\x1b]0;T\\x07", "shown safely"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("menu.txt", kSmallMenu);
+    ProcessResult r = run_html(c.words);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.want_first_line);
+    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
+  }
+  ProcessResult r = run_html({"menu.txt", ""});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "dotmenu-html: the directory name is empty\n");
+}
+
+// "--" ends the options: a document whose name begins with "-" is published.
+TEST(HtmlOption, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  dir.write("-menu.txt", kSmallMenu);
+  ProcessResult r = run_html({"--replace", "--max-pages", "50", "--", "-menu.txt", "site"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
 }
 
 TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
@@ -167,7 +200,7 @@ TEST(HtmlTarget, AParentThatIsMissingIsReported) {
   dir.write("menu.txt", kSmallMenu);
   ProcessResult r = run_html({"menu.txt", "no/such/site"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("dotmenu-html: no/such: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err, "dotmenu-html: no/such/site: No such file or directory\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
 }
 
@@ -200,17 +233,18 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
   std::map<std::string, std::string> folded;
   for (const auto& [name, html] : files) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(std::regex_match(name, kName));
     std::string lower = name;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(folded.emplace(lower, name).second) << "two names differ only in case";
-    for (const char* tag : {"<script>", "</script>", "<pre", "</pre>", "<title>", "</title>"}) {
+    EXPECT_EQ(html.find('\x1b'), std::string::npos) << "an escape byte reached the file";
+    if (html.find("<pre id=\"screen\">") == std::string::npos) continue;
+    EXPECT_TRUE(std::regex_match(name, kName));
+    for (const char* tag : {"<script", "</script>", "<pre", "</pre>", "<title>", "</title>"}) {
       std::size_t n = 0;
       for (std::size_t at = html.find(tag); at != std::string::npos; at = html.find(tag, at + 1)) ++n;
       EXPECT_EQ(n, 1u) << tag;
     }
     EXPECT_EQ(html.find("<!--"), std::string::npos);
-    EXPECT_EQ(html.find('\x1b'), std::string::npos) << "an escape byte reached the page";
   }
   EXPECT_TRUE(files.count("a%3C%26%22a_%0A_p0_c0_prompt.html"));
   EXPECT_TRUE(files.count("a%3C%26%22%41_%0A_p0_c0_prompt.html")) << "upper case is escaped";
@@ -224,17 +258,21 @@ TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
   EXPECT_EQ(site_files(dir.path() / "one"), site_files(dir.path() / "two"));
 }
 
-// Beyond the screen's text and its links a page carries only its frame, the
-// styles and the script.
+// Beyond the screen's text and its links a page carries only its frame: the
+// style sheet and the script are files of their own.
 TEST(HtmlPages, APageWeighsLittleBeyondItsText) {
   TempDir dir;
   fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
   ASSERT_EQ(run_html({"tour.txt", "site"}).status, 0);
   for (const auto& [name, html] : site_files(dir.path() / "site")) {
     std::size_t text_from = html.find("<pre id=\"screen\">");
+    if (text_from == std::string::npos) continue;
     std::size_t text_to = html.find("</nav>");
     ASSERT_NE(text_to, std::string::npos) << name;
-    EXPECT_LE(html.size() - (text_to - text_from), 3000u) << name;
+    EXPECT_LE(html.size() - (text_to - text_from), 400u) << name;
+    EXPECT_EQ(html.find("<style"), std::string::npos) << name;
+    EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << name;
+    EXPECT_NE(html.find("<script src=\"keys.js\"></script>"), std::string::npos) << name;
   }
 }
 
