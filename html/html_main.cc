@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,65 +131,54 @@ void warn_author(const std::string& name, const dotmenu::DocumentBytes& document
   std::fflush(stderr);
 }
 
-// The pages as the page writer takes them: every target by its file name,
-// and Escape's link to the end page, since Escape ends the program at
-// every key wait.
-std::vector<dotmenu::PageText> page_texts(const std::vector<dotmenu::Page>& pages, std::vector<std::string>& names) {
-  for (const dotmenu::Page& p : pages) {
-    names.push_back(names.empty() ? dotmenu::kFirstPageName : dotmenu::page_file_name(p.state));
+// Writes each page as it is made, until a write fails or a signal comes.
+class PageWriter : public dotmenu::PageSink {
+ public:
+  explicit PageWriter(dotmenu::SiteDir& site) : site_(site) {}
+
+  bool take(const std::string& name, const dotmenu::PageText& page) override { return add(name, dotmenu::page_html(page)); }
+
+  bool add(const std::string& name, const std::string& bytes) {
+    if (dotmenu::end_signal() != 0) return false;
+    why_ = site_.add(name, bytes);
+    return why_.empty();
   }
-  std::vector<dotmenu::PageText> texts;
-  for (const dotmenu::Page& p : pages) {
-    dotmenu::PageText t;
-    t.rows = p.rows;
-    t.title = p.title;
-    t.any_key = p.state.wait == dotmenu::Wait::kContinue || p.state.wait == dotmenu::Wait::kHelp;
-    std::vector<dotmenu::KeyLink> ordered;
-    bool escape_placed = false;
-    for (const dotmenu::Link& l : p.links) {
-      if (!escape_placed && l.key > dotmenu::kEscapeLinkKey) {
-        ordered.push_back({dotmenu::kEscapeLinkKey, dotmenu::kEndPageName});
-        escape_placed = true;
-      }
-      ordered.push_back({l.key, names[l.target]});
-    }
-    if (!escape_placed) ordered.push_back({dotmenu::kEscapeLinkKey, dotmenu::kEndPageName});
-    t.links = std::move(ordered);
-    texts.push_back(std::move(t));
-  }
-  return texts;
-}
+  /// Why the last write failed, or "".
+  const std::string& why() const { return why_; }
+
+ private:
+  dotmenu::SiteDir& site_;
+  std::string why_;
+};
 
 // The blocks of the site, each linked to the first page made for it.
-std::vector<dotmenu::ContentsEntry> contents(const std::vector<dotmenu::Page>& pages,
-                                             const std::vector<std::string>& names) {
+std::vector<dotmenu::ContentsEntry> contents(const std::vector<dotmenu::SiteBlock>& blocks, bool utf8) {
   std::vector<dotmenu::ContentsEntry> entries;
-  std::map<std::array<unsigned char, dotmenu::kCodeBytes>, bool> listed;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (!listed.emplace(pages[i].state.code, true).second) continue;
-    std::string_view code(reinterpret_cast<const char*>(pages[i].state.code.data()), pages[i].state.code.size());
-    entries.push_back({dotmenu::shown(code, true), pages[i].title, names[i]});
-  }
+  for (const dotmenu::SiteBlock& b : blocks) entries.push_back({dotmenu::shown(b.code, utf8), b.title, b.first_page});
   return entries;
 }
 
-std::string write_files(dotmenu::SiteDir& site, const std::vector<dotmenu::Page>& pages) {
-  std::vector<std::string> names;
-  std::vector<dotmenu::PageText> texts = page_texts(pages, names);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (dotmenu::end_signal() != 0) return "";
-    if (std::string why = site.add(names[i], dotmenu::page_html(texts[i])); !why.empty()) return why;
-  }
+// The files every site has beside its pages.
+bool write_fixed_files(PageWriter& writer, const std::vector<dotmenu::SiteBlock>& blocks, bool utf8) {
   const std::pair<const char*, std::string> fixed[] = {
       {dotmenu::kEndPageName, dotmenu::end_page_html()},
-      {dotmenu::kContentsPageName, dotmenu::contents_html(contents(pages, names))},
+      {dotmenu::kContentsPageName, dotmenu::contents_html(contents(blocks, utf8))},
       {dotmenu::kStyleName, dotmenu::style_sheet()},
       {dotmenu::kScriptName, dotmenu::key_script()},
   };
   for (const auto& [name, bytes] : fixed) {
-    if (std::string why = site.add(name, bytes); !why.empty()) return why;
+    if (!writer.add(name, bytes)) return false;
   }
-  return "";
+  return true;
+}
+
+// Ends the process by a signal that came while the site was being written,
+// once what was written is removed.
+void end_on_signal(dotmenu::SiteDir& site) {
+  int signal = dotmenu::end_signal();
+  if (signal == 0) return;
+  site.abandon();
+  dotmenu::end_by_signal(signal);
 }
 
 int build(const CommandLine& c) {
@@ -204,26 +192,35 @@ int build(const CommandLine& c) {
   if (c.words.size() > 2) args.push_back(c.words[2]);
   dotmenu::ScreenConsole console;
   dotmenu::Browser browser(console);
-  std::vector<dotmenu::Page> pages;
+  PageWriter writer(site);
+  dotmenu::SiteBuild built;
   try {
     dotmenu::start_browser(browser, args);
     warn_author(c.words[0], browser.document);
-    int status = 0;
-    pages = dotmenu::build_site(browser, console, &status);
-    if (pages.empty()) return refuse(console.since_wait(), status);
+    built = dotmenu::build_site(browser, console, static_cast<std::size_t>(c.max_pages), writer);
   } catch (const dotmenu::ProgramExit& end) {
     return refuse(console.since_wait(), end.status);
   }
-  std::string why = write_files(site, pages);
-  if (int signal = dotmenu::end_signal(); signal != 0) {
-    site.abandon();
-    dotmenu::end_by_signal(signal);
+  end_on_signal(site);
+  switch (built.end) {
+    case dotmenu::SiteBuild::End::kNoFirstPage:
+      return refuse(console.since_wait(), built.status);
+    case dotmenu::SiteBuild::End::kTooManyPages:
+      return fail("too many pages: the document makes more than " + std::to_string(c.max_pages) +
+                  " (--max-pages raises the limit)");
+    case dotmenu::SiteBuild::End::kStopped:
+      return fail(writer.why());
+    case dotmenu::SiteBuild::End::kBuilt:
+      break;
   }
-  if (!why.empty()) return fail(why);
+  bool utf8 = dotmenu::is_utf8_document(browser.document.data(), dotmenu::document_length(browser.document));
+  bool written = write_fixed_files(writer, built.blocks, utf8);
+  end_on_signal(site);
+  if (!written) return fail(writer.why());
   std::string notice;
-  if (why = site.finish(&notice); !why.empty()) return fail(why);
+  if (std::string why = site.finish(&notice); !why.empty()) return fail(why);
   if (!notice.empty()) fail(notice);
-  if (int signal = dotmenu::end_signal(); signal != 0) dotmenu::end_by_signal(signal);
+  end_on_signal(site);
   return 0;
 }
 

@@ -4,13 +4,34 @@
 #ifndef DOTMENU_HTML_PAGE_H_
 #define DOTMENU_HTML_PAGE_H_
 
+#include <array>
+#include <compare>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "html/site.h"
+#include "browser/document.h"
 
 namespace dotmenu {
+
+/// Which of the browser's key waits a page is.
+enum class Wait {
+  kContinue,      ///< the continue prompt between two pages of a block
+  kPrompt,        ///< the prompt after the block
+  kSecondPrompt,  ///< the prompt after "?"
+  kHelp,          ///< the help screen
+};
+
+/// What tells one key wait from another: the block, the page of it, the
+/// code line, the carried byte and the wait.
+struct WaitState {
+  std::array<unsigned char, kCodeBytes> code{};  ///< the block's code, as the search key holds it
+  unsigned char carried = 0;                     ///< the search key's carried byte
+  int page = 0;                                  ///< the block's page on the screen, from 0
+  int show_code = 0;                             ///< the browser's `show_code` at the wait
+  Wait wait = Wait::kPrompt;
+  auto operator<=>(const WaitState&) const = default;
+};
 
 /// The names of the files every site has.
 constexpr char kFirstPageName[] = "index.html";
@@ -40,7 +61,7 @@ struct PageText {
 
 /// A block in the contents page.
 struct ContentsEntry {
-  std::string code;    ///< the block's code, as the terminal shows it (UTF-8)
+  std::string code;    ///< the block's code, shown safely (UTF-8)
   std::string title;   ///< its title, as the terminal shows it (UTF-8)
   std::string target;  ///< the file name of the first page made for it
 };
