@@ -77,6 +77,10 @@ for n, seq in enumerate(F_KEYS):
 ANY_KEY = 0x71  # "q"
 
 
+def typeable(code):
+    return code in NAMED or 0x20 <= code < 0x7F or 0x80 <= code <= 0xFF
+
+
 def key_for(code):
     """(bytes for the terminal, (modifier, keys) for WebDriver) of a key code."""
     if code in NAMED:
@@ -371,7 +375,17 @@ def walk(driver, walker, site, pages, log):
     """Types every link's key into its page and into dotmenu, comparing the screens."""
     index = "index.html"
     edges = {(name, code): target_of(href) for name, p in pages.items() for code, href in p.links}
+    # Keys a web page cannot be given (Ctrl with a letter) are checked as links
+    # alone; so are all but a few of the keys that lead from one page to the
+    # same end, since a broken block sends every key to its error.
+    ends = collections.Counter()
     done = set()
+    for (name, code), target in sorted(edges.items()):
+        ending = target == END or is_error_page(pages[target])
+        if not typeable(code) or (ending and ends[(name, target)] >= 3):
+            done.add((name, code))
+        elif ending:
+            ends[(name, target)] += 1
     steps = 0
 
     def route(start):
@@ -383,7 +397,7 @@ def walk(driver, walker, site, pages, log):
                 return at, seen[at]
             for code, href in pages[at].links:
                 nxt = target_of(href)
-                if nxt not in seen:
+                if nxt not in seen and typeable(code):
                     seen[nxt] = seen[at] + [code]
                     queue.append(nxt)
         return None, None
@@ -426,9 +440,12 @@ def walk(driver, walker, site, pages, log):
     at = begin()
     while len(done) < len(edges):
         goal, keys = route(at)
-        if goal is None:
+        if goal is None and at != index:
             at = begin()
             continue
+        if goal is None:
+            raise Failure("%d links are reached only through keys a web page cannot be given"
+                          % (len(edges) - len(done)))
         for code in keys:
             at = step(at, code)
             steps += 1
@@ -436,6 +453,7 @@ def walk(driver, walker, site, pages, log):
         at = step(at, code)
         steps += 1
     log("walked %d links of %d pages in %d keys" % (len(edges), len(pages), steps))
+
 
 
 STATUS = "return document.getElementById('status').textContent"
