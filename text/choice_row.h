@@ -6,6 +6,7 @@
 #define DOTMENU_TEXT_CHOICE_ROW_H_
 
 #include <bitset>
+#include <cstddef>
 #include <span>
 #include <string_view>
 

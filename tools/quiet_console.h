@@ -8,6 +8,7 @@
 #include <string>
 
 #include "browser/driver.h"
+#include "browser/document_bytes.h"
 
 namespace dotmenu {
 
