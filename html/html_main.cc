@@ -136,7 +136,9 @@ class PageWriter : public dotmenu::PageSink {
  public:
   explicit PageWriter(dotmenu::SiteDir& site) : site_(site) {}
 
-  bool take(const std::string& name, const dotmenu::PageText& page) override { return add(name, dotmenu::page_html(page)); }
+  bool take(const std::string& name, const dotmenu::PageText& page) override {
+    return add(name, dotmenu::page_html(page));
+  }
 
   bool add(const std::string& name, const std::string& bytes) {
     if (dotmenu::end_signal() != 0) return false;

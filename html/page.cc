@@ -79,7 +79,8 @@ constexpr char kStyle[] =
     "#status a,nav a,main>a,li a{color:#5ff}\n"
     "nav{display:flex;flex-wrap:wrap;gap:4px;margin-top:.5em}\n"
     "nav a{box-sizing:border-box;display:inline-flex;align-items:center;justify-content:center;"
-    "min-width:44px;min-height:44px;padding:4px 10px;border:1px solid #066;white-space:pre-wrap;overflow-wrap:anywhere}\n"
+    "min-width:44px;min-height:44px;padding:4px 10px;border:1px solid "
+    "#066;white-space:pre-wrap;overflow-wrap:anywhere}\n"
     "h1{font-size:1.2em;color:#fff}ul{padding-left:1em}li{margin:0;overflow-wrap:anywhere}\n"
     "li a{display:inline-block;min-height:44px;line-height:44px}\n"
     "code{color:#fff}\n";

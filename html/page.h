@@ -53,8 +53,8 @@ struct KeyLink {
 struct PageText {
   std::vector<std::string> rows;  ///< the 25 rows of the screen, UTF-8, trailing blanks removed
   std::string title;
-  std::vector<KeyLink> links;  ///< in the order of their keys
-  bool any_key = false;        ///< a continue prompt or the help screen: any key but Escape takes the first link
+  std::vector<KeyLink> links;     ///< in the order of their keys
+  bool any_key = false;           ///< a continue prompt or the help screen: any key but Escape takes the first link
   bool ends_on_dead_key = false;  ///< a key that selects nothing would end the program here
   bool ended = false;             ///< the program has ended with an error: the page links to the start
 };

@@ -61,9 +61,9 @@ struct Pending {
 // Where a run of the browser got to.
 struct Outcome {
   enum class Kind { kNowhere, kEnd, kError, kPage, kPass, kUnmade };
-  Kind kind = Kind::kNowhere;  // kNowhere: the key selects nothing;
-                               // kUnmade: a quiet run reached what is not made yet
-  std::string target;          // the file it leads to
+  Kind kind = Kind::kNowhere;   // kNowhere: the key selects nothing;
+                                // kUnmade: a quiet run reached what is not made yet
+  std::string target;           // the file it leads to
   std::optional<Pending> made;  // kPage: the page, when this run made it
 };
 

@@ -173,7 +173,8 @@ std::string SiteDir::open(const std::string& dir, bool replace, std::string (*sh
     if (readable && !empty && replace) replacing_ = holds_a_site(fd, old_names_);
     close(fd);
     if (!readable) return shown + ": " + reason();
-    if (!empty && !replacing_) return replace ? shown + ": exists and is not an empty directory or a site to replace" : refused;
+    if (!empty && !replacing_)
+      return replace ? shown + ": exists and is not an empty directory or a site to replace" : refused;
   }
   // An existing directory keeps its permission bits; a new one has those the umask leaves.
   mode_t mode = st.st_mode & 07777;
