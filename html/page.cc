@@ -306,7 +306,8 @@ std::string page_html(const PageText& page) {
   std::string out = head(page.title);
   out += "</head>\n<body>\n<main>\n";
   append_screen(page, rows, out);
-  out += "<p id=\"status\" role=\"status\"></p>\n";
+  // Where the program has ended no key is read, so no key is told of.
+  if (!page.ended) out += "<p id=\"status\" role=\"status\"></p>\n";
   append_nav(page, rows, out);
   out += "</main>\n";
   return out + tail();
