@@ -168,16 +168,23 @@ class Driver {
   /// the code display off.
   Start top() const;
   /// The start of the first page of the block whose header line's line
-  /// feed is at `feed`, as the pass that finds it there shows it.
+  /// feed is at `feed`, as the pass that finds it there shows it; the search
+  /// key and the code display are the browser's as they stand.
   Start block_at(std::size_t feed) const;
-  /// The prompt's start with the display left at `position`: a run from it
-  /// with one key takes the step that key decides from there.
+  /// The prompt's start with the display left at `position`, the search key
+  /// and the code display as they stand: a run from it with one key takes
+  /// the step that key decides from there.
   Start prompt_at(std::size_t position) const;
 
   /// Runs from `from` with `keys` until a start of stage `until` or of the
   /// next pass is reached (at least one stage is run), the program ends, or
   /// a key wait finds the keys spent.
   RunEnd run(const Start& from, Keys keys, Stage until = Stage::kPass);
+
+  /// Where each page of the display began during the last run, in order:
+  /// where its page stage began, then where each continue prompt it
+  /// answered led (a stage at the end marker shows no page).
+  const std::vector<std::size_t>& page_starts() const;
 
   /// Where `find_block` finds the code of `pass`: the line feed before its
   /// header line; nullopt when no header line before the end marker holds it.
@@ -193,23 +200,36 @@ class Driver {
   void restore(const Start& from);
   // Runs the one stage `from` begins with; returns the next start.
   Start run_stage(const Start& from);
+  // Thrown from a key wait whose run has no key left for it, and caught in
+  // `run`: the browser's routines stop at the wait, with nothing of theirs
+  // to undo, since all their state is in the `Browser` object.
+  struct KeysSpent {
+    KeyWait wait;
+    Start at;
+  };
+
   // The answer to the console's key wait; throws the stop when the keys are spent.
   int answer();
+  // The stop at the wait the run stands at.
+  KeysSpent stopped_here() const;
   bool may_be_found(const std::array<unsigned char, sizeof(Browser::search_key) - 1>& searched);
 
   Browser& b_;
   DrivenConsole& console_;
-  // The run under way: its keys, how many were taken, the stage it is in
-  // and the keys answered in that stage.
+  // The run under way: its keys, how many were taken, the stage it is in,
+  // where that stage began and the keys answered in it.
   Keys keys_;
   int taken_ = 0;
   Stage stage_ = Stage::kPass;
   int stage_waits_ = 0;
   int last_key_ = kNoKey;
-  Start stage_from_;
+  std::size_t stage_pos_ = 0;
+  std::vector<std::size_t> page_starts_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 1>, bool> found_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 2>, std::bitset<256>> followers_;
 };
+
+inline int DrivenConsole::driven_key() { return driver_ != nullptr ? driver_->answer() : kKeyEscape; }
 
 }  // namespace dotmenu
 
