@@ -49,6 +49,10 @@ class ScreenConsole : public DrivenConsole {
   /// Starts over with `screen` (the bytes since a clear, or since the start)
   /// as what the terminal shows; counts clears from 0.
   void start_over(std::string_view screen);
+  /// Lets the renderer go of what it holds, as the terminal console does when the program ends.
+  void settle() {
+    if (!quiet_) renderer_.flush(bytes_);
+  }
   Mark snapshot() const { return {bytes_.size(), screen_from_, clears_, renderer_}; }
   void restore(const Mark& m);
 

@@ -1,10 +1,15 @@
 #include "html/site.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include "browser/driver.h"
+#include "browser/startup.h"
 #include "html/screen_console.h"
 #include "html/vterm_screen.h"
 
@@ -20,25 +25,46 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
+// The key that goes up: where it ends the program, a key that selects
+// nothing ends it too, after the notice.
+constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
 
 // What tells one pass from another: the code it searches for, the carried
 // byte and the code display.
 struct PassKey {
-  std::string code;
+  std::array<unsigned char, kCodeBytes> code{};
   unsigned char carried = 0;
-  int code_line = 0;
+  int show_code = 0;
   auto operator<=>(const PassKey&) const = default;
 };
 
-PassKey pass_key(const Start& s) { return {s.code(), s.carried(), s.show_code()}; }
+PassKey pass_key(const Start& s) {
+  PassKey key;
+  std::string code = s.code();
+  std::copy_n(code.begin(), key.code.size(), key.code.begin());
+  key.carried = s.carried();
+  key.show_code = s.show_code();
+  return key;
+}
+
+// Thrown where the build ends before its last page.
+struct TooManyPages {};
+struct SinkStopped {};
+
+// A page made and not yet handed on: its links are still being found.
+struct Pending {
+  std::string name;
+  WaitState state;
+  PageText text;
+};
 
 // Where a run of the browser got to.
 struct Outcome {
-  enum class Kind { kNowhere, kPage, kPass, kUnmade };
-  Kind kind = Kind::kNowhere;  // kNowhere: the program ended, or the next code is missing;
-                               // kUnmade: a quiet run reached a page or pass not yet made
-  int index = 0;               // the page or the pass
-  bool fresh = false;          // kPage: the page was made by this run
+  enum class Kind { kNowhere, kEnd, kError, kPage, kPass, kUnmade };
+  Kind kind = Kind::kNowhere;   // kNowhere: the key selects nothing;
+                                // kUnmade: a quiet run reached what is not made yet
+  std::string target;           // the file it leads to
+  std::optional<Pending> made;  // kPage: the page, when this run made it
 };
 
 std::vector<int> all_keys() {
@@ -73,54 +99,61 @@ Wait page_wait(KeyWait wait) {
   return Wait::kPrompt;
 }
 
-// What tells the page of a wait from another: the state there, the block's
-// page on the screen and the wait.
-WaitState state_at(const Start& at, Wait wait, int page) {
+WaitState state_of(const PassKey& pass, Wait wait, int page) {
   WaitState state;
-  std::string code = at.code();
-  std::copy_n(code.begin(), state.code.size(), state.code.begin());
-  state.carried = at.carried();
+  state.code = pass.code;
+  state.carried = pass.carried;
   state.page = page;
-  state.show_code = at.show_code();
+  state.show_code = pass.show_code;
   state.wait = wait;
   return state;
 }
 
 class SiteBuilder {
  public:
-  SiteBuilder(Browser& b, ScreenConsole& console) : console_(console), driver_(b, console), keys_(all_keys()) {}
+  SiteBuilder(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink)
+      : console_(console), driver_(b, console), keys_(all_keys()), max_pages_(max_pages), sink_(sink) {}
 
-  std::vector<Page> build(int* status);
+  SiteBuild build();
 
  private:
   struct Pass {
     Start start;
-    std::string screen;  // what the terminal shows when the pass begins
-    int first_page = -1;
+    std::string screen;  // what the terminal shows when the pass begins, kept when its display does not clear it
   };
 
   bool first_block_found(const Start& first, int* status);
-  void run_pass(int id);
+  void run_pass(const Pass& pass);
   // Runs the browser from the prompt after the block's display with `keys` for its key waits.
   Outcome run(const std::vector<int>& keys);
   Outcome run_once(const std::vector<int>& keys);
-  // Tries every key at the prompt page reached by `keys`, and the one key of a help screen.
-  void explore(int page, const std::vector<int>& keys);
+  // Tries every key at the prompt page reached by `keys`, or the one key of a help screen, then hands the page on.
+  void explore(Pending& page, const std::vector<int>& keys);
   Outcome after_step(const Start& next);
-  // The page of `state`, made with the screen the terminal shows now when it is new.
-  std::pair<int, bool> page_at(const WaitState& state);
-  // The pass that starts from `s`, queued with `screen` when it is new.
-  int pass_for(const Start& s, std::string_view screen);
-  void add_link(int page, int key, const Outcome& o);
+  Outcome error_page();
+  Pending make_page(const WaitState& state);
+  // Queues the pass that starts from `s`; returns the name of its first page.
+  std::string queue_pass(const Start& s, std::string_view screen);
+  std::string name_of(const WaitState& state) const;
+  std::string first_page_of(const PassKey& pass, bool more) const;
+  void emit(Pending& page);
+  void count_page();
 
   ScreenConsole& console_;
   Driver driver_;
   std::vector<int> keys_;
+  std::size_t max_pages_;
+  PageSink& sink_;
   VtermScreen vterm_;
-  std::vector<Page> pages_;
-  std::map<WaitState, int> page_of_;
-  std::vector<Pass> passes_;
-  std::map<PassKey, int> pass_of_;
+  std::set<WaitState> made_;
+  std::optional<WaitState> first_state_;
+  std::size_t pages_ = 0;   // pages made, error pages among them
+  std::deque<Pass> queue_;  // the passes still to run
+  // Each pass queued: whether its block's display waits at a continue
+  // prompt first, which names its first page.
+  std::map<PassKey, bool> passes_;
+  std::map<std::size_t, std::string> errors_;  // the error pages, by a hash of their rows
+  std::map<std::size_t, SiteBlock> blocks_;    // by the position of their header lines
 
   // The pass being run and where its block's display ended.
   std::string title_;
@@ -129,20 +162,31 @@ class SiteBuilder {
   Start prompt_;
 };
 
-std::vector<Page> SiteBuilder::build(int* status) {
+SiteBuild SiteBuilder::build() {
   // What start-up wrote is on the screen when the first pass begins.
   std::string first_screen(console_.screen_bytes());
   Start first = driver_.start();
-  if (!first_block_found(first, status)) return {};
-  pass_for(first, first_screen);
-  for (std::size_t id = 0; id < passes_.size(); ++id) run_pass(static_cast<int>(id));
-  // A link to a pass leads to the first page of it.
-  for (Page& page : pages_) {
-    for (Link& link : page.links) {
-      if (link.target < 0) link.target = passes_[-link.target - 1].first_page;
-    }
+  SiteBuild result;
+  if (!first_block_found(first, &result.status)) {
+    result.end = SiteBuild::End::kNoFirstPage;
+    return result;
   }
-  return std::move(pages_);
+  try {
+    queue_pass(first, first_screen);
+    while (!queue_.empty()) {
+      Pass pass = std::move(queue_.front());
+      queue_.pop_front();
+      run_pass(pass);
+    }
+  } catch (const TooManyPages&) {
+    result.end = SiteBuild::End::kTooManyPages;
+    return result;
+  } catch (const SinkStopped&) {
+    result.end = SiteBuild::End::kStopped;
+    return result;
+  }
+  for (auto& [position, block] : blocks_) result.blocks.push_back(std::move(block));
+  return result;
 }
 
 // Without a top block the browser shows the recovery texts, reads a key and
@@ -158,24 +202,43 @@ bool SiteBuilder::first_block_found(const Start& first, int* status) {
   return false;
 }
 
-void SiteBuilder::run_pass(int id) {
-  console_.start_over(passes_[id].screen);
+void SiteBuilder::run_pass(const Pass& pass) {
+  console_.start_over(pass.screen);
   title_.clear();
-  int first = static_cast<int>(pages_.size());
-  RunEnd end = driver_.run(passes_[id].start, Keys{}, Stage::kPrompt);
+  std::optional<std::size_t> feed = driver_.find(pass.start);
+  std::string first_page;
   // Each page of the block but the last waits at a continue prompt, whose
   // one link is the next page made; any key there goes on to the next page.
+  std::optional<Pending> before;
+  auto made = [&](std::string name) {
+    if (first_page.empty()) first_page = name;
+    if (before) {
+      before->text.links.push_back({kGoOnKey, std::move(name)});
+      emit(*before);
+      before.reset();
+    }
+  };
+  RunEnd end = driver_.run(pass.start, Keys{}, Stage::kPrompt);
   while (end.ending == Ending::kKeyWait && end.wait == KeyWait::kContinue) {
-    auto [page, fresh] = page_at(state_at(end.at, Wait::kContinue, console_.clears() - 1));
-    if (fresh) pages_[page].links.push_back({kGoOnKey, page + 1});
+    WaitState state = state_of(pass_key(end.at), Wait::kContinue, console_.clears() - 1);
+    if (!made_.contains(state)) {
+      Pending page = make_page(state);
+      made(page.name);
+      before = std::move(page);
+    }
     end = driver_.run(end.at, Keys{}, Stage::kPrompt);
   }
   last_page_ = std::max(console_.clears() - 1, 0);
   shown_ = console_.snapshot();
   prompt_ = end.at;
   Outcome prompt = run({});
-  passes_[id].first_page = first;
-  explore(prompt.index, {});
+  made(prompt.target);
+  if (before) emit(*before);
+  if (feed && !first_page.empty()) {
+    std::string code = pass.start.code();
+    blocks_.try_emplace(*feed, SiteBlock{*feed, code, title_, first_page});
+  }
+  if (prompt.made) explore(*prompt.made, {});
 }
 
 // Most runs lead where another run has led already, and then what they write
@@ -194,13 +257,18 @@ Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
   RunEnd end = driver_.run(prompt_, Keys{keys}, Stage::kPass);
   switch (end.ending) {
     case Ending::kKeyWait: {
-      WaitState state = state_at(end.at, page_wait(end.wait), last_page_);
-      if (console_.quiet() && !page_of_.contains(state)) return {Outcome::Kind::kUnmade};
-      auto [page, fresh] = page_at(state);
-      return {Outcome::Kind::kPage, page, fresh};
+      if (end.wait == KeyWait::kRecovery) return {};
+      WaitState state = state_of(pass_key(end.at), page_wait(end.wait), last_page_);
+      if (made_.contains(state)) return {Outcome::Kind::kPage, name_of(state), std::nullopt};
+      if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+      Pending page = make_page(state);
+      std::string name = page.name;
+      return {Outcome::Kind::kPage, name, std::move(page)};
     }
     case Ending::kExited:
-      return {};
+      if (end.status == 0) return {Outcome::Kind::kEnd, kEndPageName, std::nullopt};
+      if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+      return error_page();
     case Ending::kReturned:
       break;
   }
@@ -211,52 +279,115 @@ Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
 // when a header line holds the code.
 Outcome SiteBuilder::after_step(const Start& next) {
   if (!driver_.finds(next)) return {};
-  if (console_.quiet() && !pass_of_.contains(pass_key(next))) return {Outcome::Kind::kUnmade};
-  return {Outcome::Kind::kPass, pass_for(next, console_.screen_bytes()), false};
+  PassKey key = pass_key(next);
+  if (auto it = passes_.find(key); it != passes_.end()) {
+    return {Outcome::Kind::kPass, first_page_of(key, it->second), std::nullopt};
+  }
+  if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+  return {Outcome::Kind::kPass, queue_pass(next, console_.screen_bytes()), std::nullopt};
 }
 
-void SiteBuilder::explore(int page, const std::vector<int>& keys) {
+// The screen of a key that ends the program with an error, as the terminal
+// shows it then; one page for each such screen.
+Outcome SiteBuilder::error_page() {
+  console_.settle();
+  std::vector<std::string> rows = vterm_.rows_after(console_.screen_bytes());
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  std::size_t hash = std::hash<std::string>{}(all);
+  auto [it, fresh] = errors_.emplace(hash, "");
+  if (!fresh) return {Outcome::Kind::kError, it->second, std::nullopt};
+  count_page();
+  it->second = "error" + std::to_string(errors_.size()) + ".html";
+  PageText text;
+  text.rows = std::move(rows);
+  text.title = title_;
+  text.ended = true;
+  if (!sink_.take(it->second, text)) throw SinkStopped{};
+  return {Outcome::Kind::kError, it->second, std::nullopt};
+}
+
+void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
   std::vector<int> more = keys;
   more.push_back(kGoOnKey);
-  if (pages_[page].state.wait == Wait::kHelp) {
-    add_link(page, kGoOnKey, run(more));
-    return;
-  }
-  for (int key : keys_) {
-    more.back() = key;
+  bool up_ends = false;
+  auto follow = [&](int key) {
     Outcome o = run(more);
-    add_link(page, key, o);
-    if (o.kind == Outcome::Kind::kPage && o.fresh) explore(o.index, more);
+    if (o.kind == Outcome::Kind::kEnd && key == kUpKeyCode) up_ends = true;
+    if (o.kind != Outcome::Kind::kNowhere) page.text.links.push_back({key, o.target});
+    if (o.made) explore(*o.made, more);
+  };
+  if (page.state.wait == Wait::kHelp) {
+    follow(kGoOnKey);
+  } else {
+    for (int key : keys_) {
+      more.back() = key;
+      follow(key);
+    }
   }
+  page.text.ends_on_dead_key = up_ends;
+  emit(page);
 }
 
-void SiteBuilder::add_link(int page, int key, const Outcome& o) {
-  if (o.kind == Outcome::Kind::kPage) pages_[page].links.push_back({key, o.index});
-  if (o.kind == Outcome::Kind::kPass) pages_[page].links.push_back({key, -o.index - 1});
-}
-
-std::pair<int, bool> SiteBuilder::page_at(const WaitState& state) {
-  auto [it, fresh] = page_of_.emplace(state, static_cast<int>(pages_.size()));
-  if (!fresh) return {it->second, false};
-  Page p;
+Pending SiteBuilder::make_page(const WaitState& state) {
+  count_page();
+  made_.insert(state);
+  if (!first_state_) first_state_ = state;
+  Pending p;
   p.state = state;
-  p.rows = vterm_.rows_after(console_.screen_bytes());
-  if (title_.empty()) title_ = first_text_row(p.rows);
-  p.title = title_;
-  pages_.push_back(std::move(p));
-  return {it->second, true};
+  p.name = name_of(state);
+  p.text.rows = vterm_.rows_after(console_.screen_bytes());
+  if (title_.empty()) title_ = first_text_row(p.text.rows);
+  p.text.title = title_;
+  p.text.any_key = state.wait == Wait::kContinue || state.wait == Wait::kHelp;
+  return p;
 }
 
-int SiteBuilder::pass_for(const Start& s, std::string_view screen) {
-  auto [it, fresh] = pass_of_.emplace(pass_key(s), static_cast<int>(passes_.size()));
-  if (fresh) passes_.push_back({s, std::string(screen), -1});
-  return it->second;
+std::string SiteBuilder::queue_pass(const Start& s, std::string_view screen) {
+  // The pass is run quietly up to its first key wait, to name its first
+  // page: a continue prompt or the prompt. Its display clears the screen
+  // unless the block's text is empty, and only then is the screen kept.
+  ScreenConsole::Mark here = console_.snapshot();
+  int clears = console_.clears();
+  console_.set_quiet(true);
+  RunEnd first = driver_.run(s, Keys{}, Stage::kPrompt);
+  bool more = first.ending == Ending::kKeyWait && first.wait == KeyWait::kContinue;
+  bool cleared = console_.clears() > clears;
+  console_.set_quiet(false);
+  console_.restore(here);
+  PassKey key = pass_key(s);
+  passes_.emplace(key, more);
+  queue_.push_back({s, cleared ? std::string() : std::string(screen)});
+  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
+  return first_page_of(key, more);
+}
+
+std::string SiteBuilder::name_of(const WaitState& state) const {
+  return first_state_ && state == *first_state_ ? kFirstPageName : page_file_name(state);
+}
+
+std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
+  return name_of(state_of(pass, more ? Wait::kContinue : Wait::kPrompt, 0));
+}
+
+// Hands the page on with Escape's link among its keys: Escape ends the
+// program at every key wait.
+void SiteBuilder::emit(Pending& page) {
+  std::vector<KeyLink>& links = page.text.links;
+  links.push_back({kEscapeLinkKey, kEndPageName});
+  std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
+  if (!sink_.take(page.name, page.text)) throw SinkStopped{};
+}
+
+void SiteBuilder::count_page() {
+  ++pages_;
+  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
 }
 
 }  // namespace
 
-std::vector<Page> build_site(Browser& b, ScreenConsole& console, int* status) {
-  return SiteBuilder(b, console).build(status);
+SiteBuild build_site(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink) {
+  return SiteBuilder(b, console, max_pages, sink).build();
 }
 
 }  // namespace dotmenu

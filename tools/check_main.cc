@@ -12,6 +12,7 @@
 
 #include "browser/document.h"
 #include "tools/checker.h"
+#include "tools/reports.h"
 #include "tools/text.h"
 #include "tools/tree_view.h"
 
@@ -152,19 +153,15 @@ std::string load_failure(dotmenu::LoadError e, const std::string& name) {
 
 // Writes the reports on `result` for `name` and returns the file's status.
 int report(const std::string& name, const CheckResult& result, const CommandLine& c) {
-  int status = kClean;
+  err.write(dotmenu::reports_text(name, result));
   std::string shown_name = dotmenu::safe_name(name);
-  for (const dotmenu::Diagnostic& d : result.diagnostics) {
-    err.write(dotmenu::format_diagnostic(shown_name, d) + "\n");
-    if (dotmenu::severity_of(d.fault) == dotmenu::Severity::kError) status = kFaulty;
-  }
   if (c.view == View::kTree) {
     if (c.files.size() > 1) out.write(shown_name + ":\n");
     dotmenu::write_tree(result.outline, out);
   } else if (c.view == View::kDot) {
     dotmenu::write_dot(result.outline, name, out);
   }
-  return status;
+  return dotmenu::has_error(result) ? kFaulty : kClean;
 }
 
 int check_file(const std::string& name, const CommandLine& c) {
