@@ -31,7 +31,13 @@ std::size_t LineTable::number_at(std::size_t pos) const {
   return 1 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
 }
 
+std::size_t LineTable::line_after(std::size_t feed) const {
+  return 2 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), feed) - feeds_.begin());
+}
+
 std::size_t LineTable::start(std::size_t number) const { return number <= 1 ? 0 : feeds_[number - 2] + 1; }
+
+std::size_t LineTable::feed_before(std::size_t number) const { return feeds_[number - 2]; }
 
 std::string_view LineTable::text(std::size_t number) const {
   std::size_t first = start(number);

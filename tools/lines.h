@@ -21,8 +21,12 @@ class LineTable {
   std::size_t count() const;
   /// The number of the line that holds the byte at `pos` (1 + the line feeds before it).
   std::size_t number_at(std::size_t pos) const;
+  /// The number of the line that the line feed at `feed` opens.
+  std::size_t line_after(std::size_t feed) const;
   /// The position of the first byte of line `number`.
   std::size_t start(std::size_t number) const;
+  /// The position of the line feed that opens line `number`, 2 or more.
+  std::size_t feed_before(std::size_t number) const;
   /// The bytes of line `number`, without its carriage return and line feed.
   std::string_view text(std::size_t number) const;
   /// What ends line `number`.
