@@ -44,7 +44,8 @@ class Reader {
   std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
 
   // The codes that something leads to: the top, every up line's code, and
-  // the start of every child code a choice line gives.
+  // the start of every child code a choice line gives; then the last dot
+  // line that holds each of them.
   void collect_names() {
     named_codes_.insert(std::string(kCodeBytes, kConfigChars[kFillerLetter]));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
@@ -52,7 +53,10 @@ class Reader {
         named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes));
       }
       if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, kDotAndLetter, kCodeBytes));
-      last_with_code_[code(i)] = i;
+    }
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      std::string c = code(i);
+      if (named(c)) last_with_code_[c] = i;
     }
   }
 
@@ -102,7 +106,7 @@ class Reader {
   std::size_t choice_index_ = 0;  // the dot line taken as the current block's choice line
   std::set<std::string> named_codes_;
   std::set<std::string> named_prefixes_;
-  std::map<std::string, std::size_t> last_with_code_;  // code -> the last dot line that holds it
+  std::map<std::string, std::size_t> last_with_code_;  // named code -> the last dot line that holds it
 };
 
 }  // namespace
