@@ -81,21 +81,21 @@ class BlockPass {
     const DotLine* d = s_.structure.dot_at(first);
     DotRole role = d != nullptr ? d->role : DotRole::kText;
     if (role == DotRole::kHeader) {
-      out_.reports.add(b.header, Fault::kDuplicateCode, {quoted(b.code), std::to_string(first)});
+      out_.reports.add(b.header, Fault::kDuplicateCode, {quoted(b.code), std::to_string(first)}, kCodeColumn);
       if (noted_firsts_.insert(first).second) {
-        out_.reports.add_note_to_last(first, Fault::kFirstOfCode, {quoted(b.code)});
+        out_.reports.add_note_to_last(first, Fault::kFirstOfCode, {quoted(b.code)}, kCodeColumn);
       }
     } else if (role == DotRole::kText) {
       out_.reports.add(first, Fault::kTextTakenForHeader, {quoted(b.code), std::to_string(b.header)});
     } else {
       out_.reports.add(b.header, Fault::kCodeFoundElsewhere,
-                       {quoted(b.code), quoted(b.code.substr(0, 1)), std::to_string(first)});
+                       {quoted(b.code), quoted(b.code.substr(0, 1)), std::to_string(first)}, kCodeColumn);
     }
   }
 
   void check_code_letter(const AuthorBlock& b) {
-    if (b.code[0] == kChoiceLetter) out_.reports.add(b.header, Fault::kCodeBeginsY, {quoted(b.code)});
-    if (b.code[0] == kUpLetter) out_.reports.add(b.header, Fault::kCodeBeginsZ, {quoted(b.code)});
+    if (b.code[0] == kChoiceLetter) out_.reports.add(b.header, Fault::kCodeBeginsY, {quoted(b.code)}, kCodeColumn);
+    if (b.code[0] == kUpLetter) out_.reports.add(b.header, Fault::kCodeBeginsZ, {quoted(b.code)}, kCodeColumn);
     if (b.code[0] == kChoiceLetter || b.code[0] == kUpLetter) out_.explained.headers.insert(b.header);
   }
 
@@ -129,7 +129,7 @@ class BlockPass {
   bool report_choice_taken(const AuthorBlock& b, const BlockRun& r, std::size_t choice, const std::string& keys) {
     no_intended_stem(b);
     if (bare_feed_header(b)) {
-      out_.reports.add(b.header, Fault::kBareFeedHeader, {keys});
+      out_.reports.add(b.header, Fault::kBareFeedHeader, {keys}, kAfterCodeColumn);
       return false;
     }
     if (choice <= b.header || choice > b.choice) {
@@ -167,9 +167,10 @@ class BlockPass {
     }
     std::string character = "\"" + shown(text.substr(first, at + 1 - first), s_.utf8) + "\"";
     std::size_t line = s_.lines.number_at(at);
-    if (first == at) return out_.reports.add(line, Fault::kPageEndDropsCharacter, {character});
+    std::size_t column = s_.lines.column_at(first);
+    if (first == at) return out_.reports.add(line, Fault::kPageEndDropsCharacter, {character}, column);
     out_.reports.add(line, Fault::kPageEndBreaksCharacter,
-                     {character, "\"" + shown(text.substr(first, at - first), s_.utf8) + "\""});
+                     {character, "\"" + shown(text.substr(first, at - first), s_.utf8) + "\""}, column);
   }
 
   const Source& s_;

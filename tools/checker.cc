@@ -47,6 +47,6 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
   return {reports.in_line_order(), std::move(reach.outline)};
 }
 
-CheckResult too_big_result() { return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}}}, {}}; }
+CheckResult too_big_result() { return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}, kLineColumn}}, {}}; }
 
 }  // namespace dotmenu

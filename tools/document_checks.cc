@@ -25,7 +25,8 @@ ReportList check_end_marker(const Source& source) {
   auto after = source.document.begin() + static_cast<std::ptrdiff_t>(at + 1);
   auto end = source.document.begin() + static_cast<std::ptrdiff_t>(file_size);
   if (std::all_of(after, end, [](unsigned char c) { return c == kEndMarker; })) return out;
-  out.add(source.lines.number_at(at), Fault::kEndMarkerInside, {std::to_string(file_size - at - 1)});
+  out.add(source.lines.number_at(at), Fault::kEndMarkerInside, {std::to_string(file_size - at - 1)},
+          source.lines.column_at(at));
   return out;
 }
 
@@ -35,7 +36,9 @@ ReportList check_line_ends(const Source& source) {
   for (std::size_t n = 2; n <= source.lines.count(); ++n) {
     LineEnd e = source.lines.ending(n);
     if (first != LineEnd::kNone && e != LineEnd::kNone && e != first) {
-      out.add(n, Fault::kMixedLineEnds, {line_end_name(e), line_end_name(first)});
+      // At the line end's first byte: its carriage return, or its bare line feed.
+      std::size_t end = source.lines.start(n) + source.lines.text(n).size();
+      out.add(n, Fault::kMixedLineEnds, {line_end_name(e), line_end_name(first)}, source.lines.column_at(end));
       break;
     }
   }

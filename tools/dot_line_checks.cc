@@ -14,7 +14,7 @@ void check_stem(const Source& s, Probe& probe, const DotLine& d, Findings& out) 
   std::string_view stem = s.lines.text(d.line).substr(kDotAndLetter);
   if (stem.size() >= kStemBytes) return;
   out.explained.add_stem(stem);
-  out.reports.add(d.line, Fault::kShortStem, {quoted(stem), quoted(probe.child_prefix_at(*d.feed))});
+  out.reports.add(d.line, Fault::kShortStem, {quoted(stem), quoted(probe.child_prefix_at(*d.feed))}, kNameColumn);
 }
 
 void check_up_line(const Source& s, Probe& probe, const DotLine& d, Findings& out) {
@@ -22,12 +22,12 @@ void check_up_line(const Source& s, Probe& probe, const DotLine& d, Findings& ou
   if (!code) return;  // the top marker names no block
   std::string_view written = s.lines.text(d.line).substr(kDotAndLetter);
   if (written.size() < kCodeBytes) {
-    out.reports.add(d.line, Fault::kShortUpCode, {quoted(written), quoted(*code)});
+    out.reports.add(d.line, Fault::kShortUpCode, {quoted(written), quoted(*code)}, kNameColumn);
     return;
   }
   // Without a top block, that one fault is reported once, at line 1.
   if (!s.find(*code) && (s.top || *code != s.top_code)) {
-    out.reports.add(d.line, Fault::kUpNamesMissingBlock, {quoted(*code)});
+    out.reports.add(d.line, Fault::kUpNamesMissingBlock, {quoted(*code)}, kNameColumn);
   }
 }
 

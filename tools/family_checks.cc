@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "tools/reach.h"
 #include "tools/text.h"
@@ -89,11 +90,15 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   const DotLine* d = s.structure.dot_at(line);
   if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
   std::string child = quoted(s.code_at(child_feed));
+  // At the key that ends the child's code, unless a line end cut the code
+  // short and the key stands on a later line.
+  std::size_t at = child_feed + kKeyLetter;
+  std::size_t column = s.lines.number_at(at) == line ? s.lines.column_at(at) : kLineColumn;
   if (const CommandKey* c = command_key_of(key)) {
     out.explained.headers.insert(line);
-    out.reports.add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why});
+    out.reports.add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why}, column);
   } else if (key == kCodeKey) {
-    out.reports.add(line, Fault::kSelectedByTwoKeys, {child, quoted(parent.code)});
+    out.reports.add(line, Fault::kSelectedByTwoKeys, {child, quoted(parent.code)}, column);
   }
 }
 
@@ -108,7 +113,7 @@ void check_leads_back(const Source& s, Probe& probe, const AuthorBlock& parent, 
   std::optional<std::size_t> target = s.find(r.up_code);
   if (!target || target == parent_feed) return;
   out.add(child->up, Fault::kUpLeadsElsewhere,
-          {quoted(child->code), quoted(r.up_code), quoted(parent.code), "\"" + key_typed(key) + "\""});
+          {quoted(child->code), quoted(r.up_code), quoted(parent.code), "\"" + key_typed(key) + "\""}, kNameColumn);
 }
 
 }  // namespace
@@ -144,10 +149,12 @@ SharedStems check_shared_stems(const Source& source, Probe& probe) {
     std::string list = children_text(source, probe, children);
     const auto& [first_line, first] = *parents.begin();
     for (auto it = std::next(parents.begin()); it != parents.end(); ++it) {
-      out.reports.add(it->first, Fault::kSharedStem, {quoted(it->second->code), stem, quoted(first->code), list});
+      out.reports.add(it->first, Fault::kSharedStem, {quoted(it->second->code), stem, quoted(first->code), list},
+                      kNameColumn);
       if (it != std::next(parents.begin())) continue;
       out.reports.add_note_to_last(first_line, Fault::kSharedStemFirst,
-                                   {quoted(first->code), stem, quoted(it->second->code), std::to_string(it->first)});
+                                   {quoted(first->code), stem, quoted(it->second->code), std::to_string(it->first)},
+                                   kNameColumn);
     }
   }
   return out;

@@ -21,6 +21,8 @@ class LineTable {
   std::size_t count() const;
   /// The number of the line that holds the byte at `pos` (1 + the line feeds before it).
   std::size_t number_at(std::size_t pos) const;
+  /// The column of the byte at `pos` in its line, counted in bytes from 1.
+  std::size_t column_at(std::size_t pos) const;
   /// The number of the line that the line feed at `feed` opens.
   std::size_t line_after(std::size_t feed) const;
   /// The position of the first byte of line `number`.
@@ -41,6 +43,11 @@ class LineTable {
 /// goes on to the next multiple of 8, carriage return, bell and backspace
 /// take no column, in a UTF-8 document a character takes one, else a byte does.
 int screen_width(std::string_view bytes, bool utf8, int column);
+
+/// The index of the first byte of `bytes`, written from column `column` as
+/// `screen_width` counts, that takes the cursor past column `limit`; the
+/// size of `bytes` when none does.
+std::size_t first_byte_past(std::string_view bytes, bool utf8, int column, int limit);
 
 }  // namespace dotmenu
 

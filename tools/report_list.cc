@@ -6,14 +6,14 @@
 
 namespace dotmenu {
 
-void ReportList::add(std::size_t line, Fault fault, std::vector<std::string> args) {
+void ReportList::add(std::size_t line, Fault fault, std::vector<std::string> args, std::size_t column) {
   owners_.push_back(reports_.size());
-  reports_.push_back({line, fault, std::move(args)});
+  reports_.push_back({line, fault, std::move(args), column});
 }
 
-void ReportList::add_note_to_last(std::size_t line, Fault fault, std::vector<std::string> args) {
+void ReportList::add_note_to_last(std::size_t line, Fault fault, std::vector<std::string> args, std::size_t column) {
   owners_.push_back(reports_.size() - 1);
-  reports_.push_back({line, fault, std::move(args)});
+  reports_.push_back({line, fault, std::move(args), column});
 }
 
 void ReportList::append(ReportList later) {

@@ -7,17 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "browser/document.h"
 #include "tools/diagnostics.h"
 
 namespace dotmenu {
 
+// Where in a dot line a report points, counted in bytes from 1.
+inline constexpr std::size_t kLineColumn = 1;                              ///< the "."
+inline constexpr std::size_t kCodeColumn = 2;                              ///< a header line's code
+inline constexpr std::size_t kAfterCodeColumn = kCodeColumn + kCodeBytes;  ///< the byte after the code
+inline constexpr std::size_t kNameColumn = 1 + kDotAndLetter;              ///< a choice line's stem, an up line's code
+
 class ReportList {
  public:
-  /// Adds a report of `fault` at `line`.
-  void add(std::size_t line, Fault fault, std::vector<std::string> args);
+  /// Adds a report of `fault` at `column` of `line`.
+  void add(std::size_t line, Fault fault, std::vector<std::string> args, std::size_t column = kLineColumn);
   /// Adds a note that belongs to the report added last: in line order it
   /// follows that report, wherever its own line is.
-  void add_note_to_last(std::size_t line, Fault fault, std::vector<std::string> args);
+  void add_note_to_last(std::size_t line, Fault fault, std::vector<std::string> args, std::size_t column);
   /// Adds every report of `later`, as made after those already here.
   void append(ReportList later);
   /// The reports by line, each note right after the report it belongs to;

@@ -39,6 +39,20 @@ void mark_shown(const Source& s, Probe& probe, std::size_t feed, ShownLines& sho
   --shown.whole[last + 1];
 }
 
+// How wide a line is shown, and the first of its bytes past the screen's
+// edge, from the ways it is shown.
+struct Width {
+  int columns = 0;
+  std::size_t first_past = std::string_view::npos;  // from the line's first byte
+
+  // Adds `bytes`, which stand `offset` bytes into the line, written from `column`.
+  void take(std::string_view bytes, std::size_t offset, bool utf8, int column) {
+    columns = std::max(columns, screen_width(bytes, utf8, column));
+    std::size_t past = first_byte_past(bytes, utf8, column, kScreenColumns);
+    if (past < bytes.size()) first_past = std::min(first_past, offset + past);
+  }
+};
+
 std::string_view title_part(const Source& s, std::size_t header) {
   std::string_view line = s.lines.text(header);
   return line.substr(std::min(kHeaderLineCode, line.size()));
@@ -56,9 +70,10 @@ ReportList check_wide_lines(const Source& source, Probe& probe, const Reach& rea
   int depth = 0;
   for (std::size_t n = 1; n <= source.lines.count(); ++n) {
     depth += shown.whole[n];
-    int width = depth > 0 ? screen_width(source.lines.text(n), source.utf8, 0) : 0;
-    if (shown.title[n]) width = std::max(width, screen_width(title_part(source, n), source.utf8, kFirstColumn));
-    if (width > kScreenColumns) out.add(n, Fault::kWideLine, {std::to_string(width)});
+    Width w;
+    if (depth > 0) w.take(source.lines.text(n), 0, source.utf8, 0);
+    if (shown.title[n]) w.take(title_part(source, n), kHeaderLineCode, source.utf8, kFirstColumn);
+    if (w.columns > kScreenColumns) out.add(n, Fault::kWideLine, {std::to_string(w.columns)}, w.first_past + kLineColumn);
   }
   return out;
 }
