@@ -33,7 +33,7 @@ class ReportList {
 
  private:
   std::vector<Diagnostic> reports_;
-  std::vector<std::size_t> owners_;  // for each of `reports_`, the one it belongs to: itself, or the one a note explains
+  std::vector<std::size_t> owners_;  // for each of `reports_`, the one it belongs to: itself, or the one it notes
 };
 
 }  // namespace dotmenu
