@@ -711,8 +711,8 @@ TEST(Check, HelpNamesEveryOptionOfTheManualPage) {
   EXPECT_EQ(words, (std::set<std::string>{"--pages", "--tree", "--dot", "-h", "--help", "--version", "--"}));
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
-    EXPECT_TRUE(std::regex_search(help, std::regex("(^|[ ,])" + std::regex_replace(w, std::regex("-"), "\\-") +
-                                                   "([ ,]|$)", std::regex::multiline)));
+    std::regex alone("(^|[ ,])" + std::regex_replace(w, std::regex("-"), "\\-") + "([ ,]|$)", std::regex::multiline);
+    EXPECT_TRUE(std::regex_search(help, alone));
   }
 }
 
@@ -917,8 +917,8 @@ TEST(Check, NamesAreShownWithTheirControlsEscaped) {
     dir.write(c.name, bad);
     dir.write("good.txt", worked_example());
     ProcessResult reports = run_check({c.name}, dir.path());
-    EXPECT_EQ(reports.err, c.shown + ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
-                                     "with \"cant find code\"\n1 error, 0 warnings, 0 notes\n");
+    EXPECT_EQ(reports.err, c.shown + ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and "
+                                     "ends with \"cant find code\"\n1 error, 0 warnings, 0 notes\n");
     ProcessResult missing = run_check({"missing-" + c.name}, dir.path());
     EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + ": No such file or directory\n");
     ProcessResult tree = run_check({"--tree", "good.txt", c.name}, dir.path());
