@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/document_bytes.h"
 #include "console/console.h"
 
 namespace dotmenu {

@@ -13,14 +13,6 @@ namespace dotmenu {
 
 namespace {
 
-constexpr CommandKey kCommandKeys[] = {
-    {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
-    {kQuitKey, "\".\" ends dotmenu"},
-    {kHelpKey, "\"\\\" shows the help screen"},
-    {static_cast<unsigned char>(kKeyEscape), "Escape ends dotmenu"},
-    {static_cast<unsigned char>(kNoKey), "no key gives a zero byte"},
-};
-
 // Takes each reached block from the queue in turn and queues what its steps
 // lead to that is new.
 class Walker {
