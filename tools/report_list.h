@@ -29,7 +29,7 @@ class ReportList {
   void append(ReportList later);
   /// The reports by line, each note right after the report it belongs to;
   /// reports at one line stay in the order they were made.
-  std::vector<Diagnostic> in_line_order() const;
+  std::vector<Diagnostic> in_line_order() &&;
 
  private:
   std::vector<Diagnostic> reports_;
