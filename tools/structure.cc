@@ -1,8 +1,8 @@
 #include "tools/structure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
-#include <set>
 
 #include "browser/navigation.h"
 #include "browser/startup.h"
@@ -11,15 +11,27 @@ namespace dotmenu {
 
 namespace {
 
+// A code, or the first bytes of one, and its length as one number: names
+// are compared as numbers, not strings. Names hold at most five bytes.
+std::uint64_t name_key(std::string_view bytes) {
+  std::uint64_t key = bytes.size();
+  for (unsigned char c : bytes) key = key << 8 | c;
+  return key;
+}
+
 // Where the author is in a block while reading its dot lines in order.
 enum class Expect { kHeader, kChoice, kUp };
 
 class Reader {
  public:
-  Reader(std::string_view text, const LineTable& lines) : text_(text) {
+  Reader(std::string_view text, const LineTable& lines) {
     for (std::size_t n = 1; n <= lines.count(); ++n) {
-      std::size_t start = lines.start(n);
-      if (start < text.size() && text[start] == kConfigChars[kMarker]) out_.dots.push_back({n, start, DotRole::kText});
+      std::string_view line = text.substr(lines.start(n));
+      if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
+      std::optional<std::size_t> feed;
+      if (n > 1) feed = lines.feed_before(n);
+      out_.dots.push_back({n, feed, DotRole::kText});
+      from_dot_.push_back(line);
     }
   }
 
@@ -33,34 +45,40 @@ class Reader {
   // The byte after the ".", and the bytes after that as a choice line or an
   // up line gives them to a code; a line feed or a carriage return among them
   // is kept, as the browser keeps it.
-  char letter(std::size_t i) const { return at(out_.dots[i].start + 1); }
+  char letter(std::size_t i) const { return from_dot_[i].size() > 1 ? from_dot_[i][1] : '\0'; }
   std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
-    std::size_t from = std::min(out_.dots[i].start + skip, text_.size());
-    return std::string(text_.substr(from, n));
+    return std::string(from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n));
   }
   std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
 
   // The codes that something leads to: the top, every up line's code, and
-  // the start of every child code a choice line gives.
+  // the start of every child code a choice line gives; then the last dot
+  // line that holds each of them.
   void collect_names() {
-    named_codes_.insert(std::string(kCodeBytes, kConfigChars[kFillerLetter]));
+    named_codes_.push_back(name_key(std::string(kCodeBytes, kConfigChars[kFillerLetter])));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
       if (letter(i) == kChoiceLetter) {
-        named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes));
+        named_prefixes_.push_back(name_key(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes)));
       }
-      if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, kDotAndLetter, kCodeBytes));
-      last_with_code_[code(i)] = i;
+      if (letter(i) == kUpLetter) named_codes_.push_back(name_key(bytes_after(i, kDotAndLetter, kCodeBytes)));
+    }
+    std::sort(named_codes_.begin(), named_codes_.end());
+    std::sort(named_prefixes_.begin(), named_prefixes_.end());
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      std::string c = code(i);
+      if (named(c)) last_with_code_[name_key(c)] = i;
     }
   }
 
-  bool named(const std::string& c) const {
-    return named_codes_.count(c) != 0 || named_prefixes_.count(c.substr(0, kChildPrefixBytes)) != 0;
+  // A code that something leads to, or whose first bytes a stem gives.
+  bool named(std::string_view c) const {
+    return std::binary_search(named_codes_.begin(), named_codes_.end(), name_key(c)) ||
+           std::binary_search(named_prefixes_.begin(), named_prefixes_.end(), name_key(c.substr(0, kChildPrefixBytes)));
   }
 
   void open_block(std::size_t i) {
     out_.dots[i].role = DotRole::kHeader;
-    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].start, code(i)});
+    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].feed, code(i)});
     expect_ = Expect::kChoice;
   }
 
@@ -91,16 +109,16 @@ class Reader {
   // somewhere and no later line opens a block of the same code.
   bool opens_block_in_text(std::size_t i) const {
     std::string c = code(i);
-    return named(c) && last_with_code_.at(c) == i;
+    return named(c) && last_with_code_.at(name_key(c)) == i;
   }
 
-  std::string_view text_;
+  std::vector<std::string_view> from_dot_;  // for each of `out_.dots`, the text from its "." to the end
   Structure out_;
   Expect expect_ = Expect::kHeader;
-  std::size_t choice_index_ = 0;  // the dot line taken as the current block's choice line
-  std::set<std::string> named_codes_;
-  std::set<std::string> named_prefixes_;
-  std::map<std::string, std::size_t> last_with_code_;  // code -> the last dot line that holds it
+  std::size_t choice_index_ = 0;                         // the dot line taken as the current block's choice line
+  std::vector<std::uint64_t> named_codes_;               // the `name_key` of every code something names, in order
+  std::vector<std::uint64_t> named_prefixes_;            // and of the first bytes of every child code a stem gives
+  std::map<std::uint64_t, std::size_t> last_with_code_;  // named code -> the last dot line that holds it
 };
 
 }  // namespace
