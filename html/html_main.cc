@@ -126,7 +126,7 @@ int refuse(const std::string& words, int status) {
 
 // What dotmenu-check reports on the document, as it writes it.
 void warn_author(const std::string& name, const dotmenu::DocumentBytes& document) {
-  std::string text = dotmenu::reports_text(name, dotmenu::check_document(document, dotmenu::CheckOptions{}));
+  std::string text = dotmenu::check_text(name, dotmenu::check_document(document, dotmenu::CheckOptions{}));
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }

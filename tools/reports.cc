@@ -48,4 +48,12 @@ std::string summary_line(const ReportCounts& counts) {
          counted(counts.notes, Severity::kNote) + "\n";
 }
 
+std::string check_text(const std::string& name, const CheckResult& result) {
+  ReportCounts counts;
+  counts.add(result);
+  std::string text = reports_text(name, result);
+  if (counts.total() > 0) text += summary_line(counts);
+  return text;
+}
+
 }  // namespace dotmenu

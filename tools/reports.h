@@ -35,6 +35,10 @@ struct ReportCounts {
 /// its reports with.
 std::string summary_line(const ReportCounts& counts);
 
+/// Everything `dotmenu-check NAME` writes on standard error for one file:
+/// `reports_text`, then `summary_line` when there was any report.
+std::string check_text(const std::string& name, const CheckResult& result);
+
 }  // namespace dotmenu
 
 #endif  // DOTMENU_TOOLS_REPORTS_H_
