@@ -1,6 +1,7 @@
 // dotmenu: browse a tree of text screens kept in one plain text file.
 // main() only wires the terminal console to the browser.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/signals.h"
@@ -63,9 +65,9 @@ void open_closed_standard_descriptors() {
   }
 }
 
-// Writes `text` to standard error directly, through no buffer that could need memory.
-void report(const char* text) {
-  std::size_t n = std::strlen(text);
+// Writes the `n` bytes at `text` to standard error directly, through no
+// buffer that could need memory.
+void report(const char* text, std::size_t n) {
   while (n > 0) {
     ssize_t put = write(2, text, n);
     if (put < 0 && errno == EINTR) continue;
@@ -73,6 +75,15 @@ void report(const char* text) {
     text += put;
     n -= static_cast<std::size_t>(put);
   }
+}
+
+void report(const char* text) { report(text, std::strlen(text)); }
+
+// After the end, once the terminal's modes are back: the line that tells of
+// a terminal too small for the screens, if one showed them.
+void report_size(const dotmenu::TerminalConsole& console) {
+  std::string_view note = console.size_note();
+  report(note.data(), note.size());
 }
 
 // "dotmenu: write error: REASON", on standard error.
@@ -90,6 +101,7 @@ void report_write_error(int error) {
 [[noreturn]] void end_process(dotmenu::TerminalConsole& console, int status) {
   console.flush();
   console.restore();
+  report_size(console);
   if (int signo = dotmenu::pending_end_signal()) dotmenu::die_of_signal(signo);
   std::exit(status);
 }
@@ -106,10 +118,17 @@ int run(int argc, char** argv) {
   ProgramConsole console(0, 1);
   console.set_end_handler(end_process);
   try {
-    return dotmenu::run_browser(console, args, report_write_error);
+    int status = dotmenu::run_browser(console, args, report_write_error);
+    report_size(console);
+    return status;
   } catch (const dotmenu::SignalExit& end) {
     // The console has written out what was pending and put the terminal back.
+    report_size(console);
     dotmenu::die_of_signal(end.signal);
+  } catch (const std::bad_alloc&) {
+    // The console has been put back.
+    report_size(console);
+    throw;
   }
 }
 
@@ -117,6 +136,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  // A write past the file size limit then fails with EFBIG and is reported
+  // as any failed write is, instead of killing the program mid-screen.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,22 @@
 // The wide searches of x86-64: SSE2, which every x86-64 processor has, and
 // AVX2 where the processor has it, asked once at run time, so that a build
 // runs on any x86-64 machine.
-#include <cpuid.h>
 #include <immintrin.h>
+
+#if __has_include(<sys/platform/x86.h>)
+// The header is written for C: its inline functions return _Bool, which
+// clang's C++ does not know (GCC's takes it as bool).
+#ifdef __clang__
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
+#endif
+#if !defined(CPU_FEATURE_ACTIVE) && !defined(CPU_FEATURE_USABLE)
+#include <cpuid.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -96,10 +110,24 @@ DOTMENU_AVX2 std::uint64_t mask32(__m256i hits) {
 }
 
 // AVX2 runs when the processor has it and the system saves the YMM
-// registers (OSXSAVE, and XCR0's SSE and AVX state bits). Asked once, with
-// two CPUID instructions; in a virtual machine each traps, 1 to 2 us. The
-// highest leaf is not asked for: a processor with XSAVE describes its saved
-// state in leaf 0xD, so leaf 7 exists wherever leaf 1 reports OSXSAVE.
+// registers (OSXSAVE, and XCR0's SSE and AVX state bits).
+#if defined(CPU_FEATURE_ACTIVE) || defined(CPU_FEATURE_USABLE)
+// The C library has asked the processor already, at start, to choose its
+// own routines, and keeps the answer with the system's part in it: reading
+// that costs nothing, where each CPUID traps in a virtual machine (6 us
+// here) and the question takes two.
+bool cpu_has_avx2() {
+#ifdef CPU_FEATURE_ACTIVE
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  return CPU_FEATURE_USABLE(AVX2);
+#endif
+}
+#else
+// Without the C library's record the processor is asked here, with two
+// CPUID instructions. The highest leaf is not asked for: a processor with
+// XSAVE describes its saved state in leaf 0xD, so leaf 7 exists wherever
+// leaf 1 reports OSXSAVE.
 constexpr unsigned kCpuid1OsxSave = 1u << 27;  // leaf 1, ECX
 constexpr unsigned kCpuid1Avx = 1u << 28;      // leaf 1, ECX
 constexpr unsigned kCpuid7Avx2 = 1u << 5;      // leaf 7, EBX
@@ -116,6 +144,7 @@ bool cpu_has_avx2() {
   __cpuid_count(kCpuidAvx2Leaf, 0, a, b, c, d);
   return (b & kCpuid7Avx2) != 0;
 }
+#endif
 
 }  // namespace
 

@@ -16,6 +16,11 @@ namespace dotmenu {
 
 /// How many key bytes a console holds at once.
 inline constexpr std::size_t kKeyInputWindow = 512;
+/// Below this many held bytes a console reads what has arrived before it
+/// takes a key; above it, only when the first key held is a sequence that
+/// needs more bytes. So a burst of keys from a pipe costs a read per few
+/// hundred keys, not one per key.
+inline constexpr std::size_t kKeyRefillBelow = 64;
 /// How long a lone ESC waits for a byte that would make it a sequence, unless ESCDELAY says otherwise.
 inline constexpr int kEscapeDelayMs = 50;
 /// How long the rest of a sequence may take once its introducer has arrived:
@@ -53,6 +58,9 @@ class KeyInput {
 
   bool ended() const { return ended_; }
   bool empty() const { return len_ == 0; }
+  /// Fewer than kKeyRefillBelow bytes are held, and the input has not ended:
+  /// time to read what has arrived.
+  bool runs_low() const { return len_ < kKeyRefillBelow && !ended_; }
   /// The bytes held start with a sequence that has not fully arrived.
   bool pending() const { return pending_; }
 

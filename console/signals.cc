@@ -12,8 +12,28 @@ namespace dotmenu {
 
 namespace {
 
-// The signals after which the program puts the terminal back and ends.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals after which the program puts the terminal back and ends:
+// every one whose default action ends the process, but the crashes below
+// and SIGXFSZ, which `main` ignores. The real-time signals join them at run
+// time, since the C library decides where they begin.
+constexpr int kEndSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Calls `f` with every ending signal.
+template <class F>
+void for_each_end_signal(F f) {
+  for (int s : kEndSignals) f(s);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+#endif
+}
 // The signals of a fault, after which the program cannot go on.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 // The alternate stack of the crash handlers: a stack overflow leaves no room
@@ -24,6 +44,9 @@ bool crashes_watched = false;
 // What the crash handler puts back: the modes, valid while `crash_fd` >= 0.
 termios crash_modes{};
 volatile sig_atomic_t crash_fd = -1;
+// The line the crash handler writes on standard error, valid while `crash_note_length` > 0.
+const char* crash_note = nullptr;
+volatile sig_atomic_t crash_note_length = 0;
 
 int pipe_read = -1;   // polled by the key wait
 int pipe_write = -1;  // written by the handler
@@ -62,6 +85,11 @@ void on_signal(int signo) {
 void on_crash(int signo) {
   int fd = crash_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &crash_modes);
+  std::size_t n = static_cast<std::size_t>(crash_note_length);
+  if (n > 0) {
+    ssize_t unused = write(STDERR_FILENO, crash_note, n);
+    (void)unused;
+  }
   raise(signo);
 }
 
@@ -70,10 +98,12 @@ void set_action(int signo, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   if (handler == on_signal) {
-    // One handler at a time. No SA_RESTART: a write blocked on a stalled
-    // reader must give way to the signal. The key wait's poll loops on
-    // EINTR; the loader's reads are over before the handlers come.
-    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+    // One handler at a time: a signal that comes meanwhile waits for this
+    // one to return, and is then noted in its turn. No SA_RESTART: a write
+    // blocked on a stalled reader must give way to the signal. The key
+    // wait's poll loops on EINTR; the loader's reads are over before the
+    // handlers come.
+    for_each_end_signal([&](int s) { sigaddset(&sa.sa_mask, s); });
     sigaddset(&sa.sa_mask, SIGTSTP);
     sigaddset(&sa.sa_mask, SIGCONT);
     sigaddset(&sa.sa_mask, SIGWINCH);
@@ -130,9 +160,9 @@ bool watch_signals() {
   // A signal ignored at start was ignored on purpose (nohup, a background
   // job): it stays so. SIGCONT is always watched, since after any stop the
   // terminal has to be taken again.
-  for (int s : kEndSignals) {
+  for_each_end_signal([](int s) {
     if (!was_ignored(s)) set_action(s, on_signal);
-  }
+  });
   if (!was_ignored(SIGTSTP)) set_action(SIGTSTP, on_signal);
   set_action(SIGCONT, on_signal);
   set_action(SIGWINCH, on_signal);
@@ -156,6 +186,14 @@ void set_crash_modes(int fd, const termios* saved) {
   crash_modes = *saved;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   crash_fd = fd;
+}
+
+void set_crash_note(const char* text, std::size_t n) {
+  crash_note_length = 0;
+  if (text == nullptr) return;
+  crash_note = text;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_note_length = static_cast<sig_atomic_t>(n);
 }
 
 int signal_fd() { return pipe_read; }
@@ -185,6 +223,8 @@ int take_signal() {
   }
   return 0;
 }
+
+bool signal_waiting() { return end_signal != 0 || stop_wanted != 0 || continued != 0 || resized != 0; }
 
 int pending_end_signal() { return end_signal; }
 

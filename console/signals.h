@@ -3,8 +3,11 @@
 // self-pipe, so that a key wait polling `signal_fd` wakes up; the terminal
 // console then acts on `take_signal` in a fixed order, outside any handler.
 //
-// Watched: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which end the
-// program once the terminal is put back; SIGTSTP, which stops it; SIGCONT,
+// Watched: every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+// SIGVTALRM, SIGPROF, SIGSYS, SIGIO, SIGPWR and SIGSTKFLT where the system
+// has them, SIGRTMIN to SIGRTMAX), which end the program once the terminal
+// is put back, by the first of them that came; SIGTSTP, which stops it; SIGCONT,
 // after which it takes the terminal again; SIGWINCH, after which it draws
 // the screen again. A signal that was ignored when the program started
 // (nohup, a background job of a shell without job control) stays ignored;
@@ -13,12 +16,15 @@
 //
 // Crashes are the exception to "never do the work in a handler": after
 // SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT or SIGTRAP the program cannot go
-// on, so the handler itself puts the terminal's modes back, with
-// async-signal-safe calls only, and the process dies of the same signal.
+// on, so the handler itself puts the terminal's modes back, and writes the
+// line given by `set_crash_note`, with async-signal-safe calls only; then the
+// process dies of the same signal.
 #ifndef DOTMENU_CONSOLE_SIGNALS_H_
 #define DOTMENU_CONSOLE_SIGNALS_H_
 
 #include <termios.h>
+
+#include <cstddef>
 
 namespace dotmenu {
 
@@ -42,6 +48,10 @@ int signal_fd();
 /// 0 when none is left.
 int take_signal();
 
+/// True when a watched signal has arrived that `take_signal` has not yet
+/// taken (or an ending one, which stays): a cheap look, with no system call.
+bool signal_waiting();
+
 /// The ending signal that has arrived and not yet been taken, or 0.
 int pending_end_signal();
 
@@ -57,6 +67,12 @@ void watch_crashes();
 /// Gives the crash handlers the modes to put back on terminal `fd`, or with
 /// `saved` null tells them that there is nothing to put back.
 void set_crash_modes(int fd, const termios* saved);
+
+/// Gives the crash handlers a line to write on standard error once the modes
+/// are back: `n` bytes at `text`, which must stay in place; with `text` null
+/// there is none. The line is written as it stands, with no call that could
+/// need memory.
+void set_crash_note(const char* text, std::size_t n);
 
 /// Ends the process by the default action of `signo`, so that its parent
 /// sees the usual status; never returns.

@@ -3,10 +3,12 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,8 +28,6 @@ constexpr std::size_t kWriteChunk = PIPE_BUF;
 // The record of a screen that is never cleared keeps at most this much; the
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
-
-constexpr char kLineEnd[] = "\r\n";
 
 // The raw mode: keys one at a time, unechoed, untranslated; Ctrl+C, Ctrl+Z
 // and Ctrl+backslash keep their signals; output goes out exactly as written.
@@ -49,13 +49,17 @@ bool set_modes(int fd, int when, const termios& t) {
   }
 }
 
+// The size the screens are made for; a smaller terminal hides some of their rows.
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), input_(escape_delay_ms(std::getenv("ESCDELAY"))) {
-  out_.reserve(kOutputLimit);
+  output_.text().reserve(kOutputLimit);
   is_tty_ = isatty(in_fd_) == 1 && tcgetattr(in_fd_, &saved_) == 0;
   out_is_tty_ = isatty(out_fd_) == 1;
 }
@@ -68,50 +72,45 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::put_char(unsigned char c) { put_bytes(&c, 1); }
 
 void TerminalConsole::put_bytes(const unsigned char* s, std::size_t n) {
-  // In parts, so that the gathered output grows past its limit by little,
-  // and is written out about as often as byte by byte.
-  constexpr std::size_t kPart = 256;
-  while (n > 0) {
-    std::size_t part = n < kPart ? n : kPart;
-    renderer_.feed(s, part, out_);
-    line_start_ = s[part - 1] == '\n' || s[part - 1] == '\r';
-    s += part;
-    n -= part;
-    // Not `flush`: a byte the renderer still holds may complete a character
-    // with the bytes that follow, so only what it has let go is written.
-    if (out_.size() >= kOutputLimit) {
-      write_gathered();
-      check_output();
-    }
-  }
+  output_.put(s, n, kOutputLimit, [this] {
+    write_gathered();
+    check_output();
+  });
 }
 
 void TerminalConsole::clear_screen() {
-  renderer_.flush(out_);
+  screen_shown_ = true;
   screen_.clear();
-  screen_from_ = out_.size();
+  screen_from_ = output_.clear_screen();
   screen_cleared_ = true;
-  out_ += kClearScreenSequence;
 }
 
-void TerminalConsole::set_cursor(int row, int column) {
-  renderer_.flush(out_);
-  out_ += cursor_sequence(row, column);
-  line_start_ = column == 0;
-}
+void TerminalConsole::set_cursor(int row, int column) { output_.set_cursor(row, column); }
 
 int TerminalConsole::poll_key() {
   begin_keys();
   flush();
   check_output();
-  read_input(0);
-  return take_key();
+  note_size();
+  // Reading only when the held bytes run low saves a poll and a read per
+  // key of a burst. A signal is still acted on at once, and a sequence that
+  // needs more bytes than are held gets what has arrived, as if it had all
+  // been read before, so that every key decodes as it would have.
+  bool read = input_.runs_low() || signal_waiting() || redraw_due_;
+  if (read) read_input(0);
+  int key = take_key();
+  if (key == kNoKey && !read && input_.pending()) {
+    read_input(0);
+    key = take_key();
+  }
+  return key;
 }
 
 bool TerminalConsole::wait_keyboard() {
   begin_keys();
   flush();
   check_output();
+  note_size();
   if (input_.ended()) return !input_.empty();  // what is left decodes as complete now
   int timeout_ms = input_.pending() ? input_.wait_ms(std::chrono::steady_clock::now()) : -1;
   if (!read_input(timeout_ms)) input_.wait_ran_out();
@@ -125,25 +124,19 @@ void TerminalConsole::end_program(int status) {
 }
 
 bool TerminalConsole::flush() {
-  renderer_.flush(out_);
+  output_.settle();
   write_gathered();
   return out_state_ == OutputState::kWriting;
 }
 
 void TerminalConsole::finish_output() {
-  renderer_.flush(out_);
-  if (out_is_tty_ && !line_start_) {
-    out_ += kLineEnd;
-    line_start_ = true;
-  }
+  output_.end_line(out_is_tty_);
   flush();
   check_output();
 }
 
 void TerminalConsole::discard_output() {
-  std::string unused;
-  renderer_.flush(unused);
-  out_.clear();
+  output_.discard();
   screen_from_ = 0;
 }
 
@@ -158,12 +151,13 @@ void TerminalConsole::check_output() {
 }
 
 void TerminalConsole::write_gathered() {
-  if (!out_.empty()) {
-    write_all(out_.data(), out_.size());
+  std::string& text = output_.text();
+  if (!text.empty()) {
+    write_all(text.data(), text.size());
     // Only a terminal is ever redrawn, so only for one is the screen kept.
     if (out_is_tty_) record_screen();
   }
-  out_.clear();
+  text.clear();
   screen_from_ = 0;
 }
 
@@ -236,8 +230,12 @@ void TerminalConsole::resume() {
   redraw();
 }
 
+// A resize or a stop may have changed the terminal's size: it is read again
+// for the screen drawn anew.
 void TerminalConsole::redraw() {
   if (!out_is_tty_) return;
+  size_known_ = false;
+  note_size();
   flush();
   if (!screen_cleared_) {
     std::string start = std::string(kClearScreenSequence) + cursor_sequence(0, 0);
@@ -246,11 +244,35 @@ void TerminalConsole::redraw() {
   write_all(screen_.data(), screen_.size());
 }
 
-// Keeps what `out_` adds to the current screen. Past the limit only the last
+// Reads the size of the terminal that shows the screen, once per resize or
+// stop (each redraws), and keeps the smallest rows and columns seen. A size
+// of 0 is a terminal that does not know its size (a serial line, say),
+// which tells nothing.
+void TerminalConsole::note_size() {
+  if (!out_is_tty_ || !screen_shown_ || size_known_) return;
+  size_known_ = true;
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  int rows = size.ws_row;
+  int columns = size.ws_col;
+  if (smallest_rows_ != 0 && rows >= smallest_rows_ && columns >= smallest_columns_) return;
+  if (smallest_rows_ == 0 || rows < smallest_rows_) smallest_rows_ = rows;
+  if (smallest_columns_ == 0 || columns < smallest_columns_) smallest_columns_ = columns;
+  if (smallest_rows_ >= kScreenRows && smallest_columns_ >= kScreenColumns) return;
+  set_crash_note(nullptr, 0);
+  int n = std::snprintf(size_note_, sizeof size_note_,
+                        "dotmenu: the terminal had %d rows and %d columns; screens need %d rows and %d columns, "
+                        "so some rows were out of sight\n",
+                        smallest_rows_, smallest_columns_, kScreenRows, kScreenColumns);
+  size_note_length_ = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof size_note_ - 1) : 0;
+  set_crash_note(size_note_, size_note_length_);
+}
+
+// Keeps what the gathered output adds to the current screen. Past the limit only the last
 // part stays, from the start of a line (or failing that, of a character),
 // so that the redraw shows the same last rows.
 void TerminalConsole::record_screen() {
-  screen_.append(out_, screen_from_, std::string::npos);
+  screen_.append(output_.text(), screen_from_, std::string::npos);
   if (screen_.size() <= kScreenLimit) return;
   std::size_t from = screen_.find('\n', screen_.size() - kScreenLimit / 2);
   if (from != std::string::npos) {

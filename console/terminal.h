@@ -3,18 +3,19 @@
 // Output goes to standard output, gathered and written before each key wait
 // and at the end.
 //
-// Every escape sequence this console writes:
-//   ESC "[0m"          SGR 0, select graphic rendition: default colours
-//   ESC "[2J"          ED 2, erase in display: the whole screen
+// Every escape sequence this console writes (console/sequences.h):
+//   ESC "[0m"           SGR 0, select graphic rendition: default colours
+//   ESC "[2J"           ED 2, erase in display: the whole screen
 //   ESC "[" r ";" c "H" CUP, cursor position: row r, column c, counted from 1
 // A redraw writes these again as they were written; a screen that was
 // never cleared is redrawn after ED 2 and CUP to row 1, column 1.
 // Document bytes never reach the terminal raw: the renderer turns every byte
 // that a terminal could take as a control into a visible glyph.
 //
-// Signals are acted on in the key wait (console/signals.h): SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and SIGPIPE write out what is pending, put the terminal
-// back and throw `SignalExit`; SIGTSTP puts the terminal back and stops;
+// Signals are acted on in the key wait (console/signals.h): an ending one
+// (SIGINT, SIGTERM, SIGHUP and every other whose default action ends the
+// process) writes out what is pending, puts the terminal back and throws
+// `SignalExit`; SIGTSTP puts the terminal back and stops;
 // SIGCONT takes raw mode again and redraws the screen that was showing;
 // SIGWINCH redraws it. A signal that comes while a write waits for a
 // stalled reader is acted on at once: an ending one drops what is still
@@ -24,6 +25,11 @@
 // `OutputError` once the terminal is put back. On a terminal, an end that
 // leaves the cursor inside a line adds one CR LF, so that the shell's prompt
 // starts a line of its own; to a pipe or file nothing is added.
+//
+// When the output is a terminal, its size is read (TIOCGWINSZ) at the first
+// key wait with a screen shown and again after each resize or stop, and the
+// smallest rows and columns seen are kept: a terminal smaller than the
+// screens hides some of their rows, which `size_note` tells the user of.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
@@ -32,20 +38,14 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/key_input.h"
-#include "console/render.h"
+#include "console/output.h"
+#include "console/sequences.h"
 
 namespace dotmenu {
-
-/// What `clear_screen` writes: SGR 0, then ED 2.
-inline constexpr char kClearScreenSequence[] = "\x1b[0m\x1b[2J";
-
-/// What `set_cursor` writes for a zero-based `row` and `column`: CUP.
-inline std::string cursor_sequence(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 class TerminalConsole : public Console {
  public:
@@ -67,7 +67,7 @@ class TerminalConsole : public Console {
   /// As `Console::wait_keyboard`; throws as `poll_key` does.
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has
   /// failed or was given up for an ending signal. Never throws.
@@ -79,6 +79,11 @@ class TerminalConsole : public Console {
   void discard_output();
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
+  /// The line to write on standard error after the end, once the modes are
+  /// back, when a screen was shown on a terminal smaller than the screens
+  /// (the smallest rows and columns seen); empty when there is none to write.
+  /// A crash handler writes the same line.
+  std::string_view size_note() const { return {size_note_, size_note_length_}; }
 
   /// How the top of the program ends the process at `exit_program`, once the
   /// output is out; it must not return.
@@ -106,6 +111,7 @@ class TerminalConsole : public Console {
   void resume();
   void redraw();
   void record_screen();
+  void note_size();
   bool read_input(int timeout_ms);
   int take_key();
   void check_output();
@@ -121,18 +127,22 @@ class TerminalConsole : public Console {
   bool raw_ = false;           // raw mode is on now
   bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
   termios saved_{};            // the modes found at start, put back on every way out
-  Renderer renderer_;          // turns written bytes into terminal-safe bytes
-  std::string out_;            // output gathered since the last write
+  GatheredOutput output_;      // output rendered and gathered since the last write
   OutputState out_state_ = OutputState::kWriting;
   int out_errno_ = 0;          // kFailed: why the write failed
-  bool line_start_ = true;     // the output so far leaves the cursor at the start of a line
   bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
   std::string screen_;         // what was written since the last clear, the clear included
-  std::size_t screen_from_ = 0;   // where in `out_` the bytes of the current screen begin
+  std::size_t screen_from_ = 0;   // where in the gathered output the bytes of the current screen begin
   bool screen_cleared_ = false;   // `screen_` begins with a clear
   KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
   bool last_extended_ = false; // the last key taken came from a sequence
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
+  bool screen_shown_ = false;  // a clear has been written: there is a screen to look at
+  bool size_known_ = false;    // the terminal's size has been read since the last resize or stop
+  int smallest_rows_ = 0;      // the fewest rows seen while a screen was shown; 0 while none was seen
+  int smallest_columns_ = 0;   // the fewest columns seen while a screen was shown; 0 while none was seen
+  char size_note_[160] = {};   // the line of `size_note`, kept where a crash handler can write it
+  std::size_t size_note_length_ = 0;
 };
 
 }  // namespace dotmenu

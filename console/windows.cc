@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console/keys.h"
+#include "console/sequences.h"
 
 namespace dotmenu {
 
@@ -26,9 +27,6 @@ constexpr std::size_t kOutputLimit = 64 * 1024;
 constexpr std::size_t kFeedLimit = 64 * 1024;
 // The console input records taken in one read.
 constexpr DWORD kRecordBatch = 64;
-
-constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
-constexpr char kEsc = '\x1b';
 
 // The raw input: single key events, unechoed; Ctrl+C still reaches the
 // control handler, as the terminal console keeps it a signal.
@@ -190,7 +188,7 @@ void binary_standard_streams() {
 
 WindowsConsole::WindowsConsole()
     : in_handle_(GetStdHandle(STD_INPUT_HANDLE)), out_handle_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(escape_delay_ms(std::getenv("ESCDELAY"))) {
-  out_text_.reserve(kOutputLimit);
+  output_.text().reserve(kOutputLimit);
   saved.in = in_handle_;
   saved.out = out_handle_;
   in_console_ = is_console(in_handle_, saved.in_mode);
@@ -217,22 +215,15 @@ WindowsConsole::~WindowsConsole() {
   restore();
 }
 
-void WindowsConsole::put_char(unsigned char c) {
-  renderer_.feed(c, out_text_);
-  line_start_ = c == '\n' || c == '\r';
-  if (out_text_.size() >= kOutputLimit) write_gathered();
+void WindowsConsole::put_char(unsigned char c) { put_bytes(&c, 1); }
+
+void WindowsConsole::put_bytes(const unsigned char* s, std::size_t n) {
+  output_.put(s, n, kOutputLimit, [this] { write_gathered(); });
 }
 
-void WindowsConsole::clear_screen() {
-  renderer_.flush(out_text_);
-  out_text_ += kClearScreen;
-}
+void WindowsConsole::clear_screen() { output_.clear_screen(); }
 
-void WindowsConsole::set_cursor(int row, int column) {
-  renderer_.flush(out_text_);
-  out_text_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  line_start_ = column == 0;
-}
+void WindowsConsole::set_cursor(int row, int column) { output_.set_cursor(row, column); }
 
 int WindowsConsole::poll_key() {
   begin_keys();
@@ -269,26 +260,18 @@ bool WindowsConsole::wait_keyboard() {
 int WindowsConsole::read_key_echo() { return read_key_echo_polling(*this, last_extended_); }
 
 bool WindowsConsole::flush() {
-  renderer_.flush(out_text_);
+  output_.settle();
   write_gathered();
   return out_errno_ == 0;
 }
 
 void WindowsConsole::finish_output() {
-  renderer_.flush(out_text_);
-  if (out_console_ && !line_start_) {
-    out_text_ += "\r\n";
-    line_start_ = true;
-  }
+  output_.end_line(out_console_);
   flush();
   check_output();
 }
 
-void WindowsConsole::discard_output() {
-  std::string unused;
-  renderer_.flush(unused);
-  out_text_.clear();
-}
+void WindowsConsole::discard_output() { output_.discard(); }
 
 // After a write has failed the key wait goes no further: taking keys blind
 // helps nobody.
@@ -341,10 +324,17 @@ void WindowsConsole::read_console_events() {
 
 // The first key of the bytes from a pipe or file, decoded and timed as the
 // terminal console decodes and times them (console/key_input.h).
+// The feed is taken from only when the held bytes run low, or when the
+// first key held is a sequence that needs more, as the terminal console reads.
 int WindowsConsole::take_pipe_key() {
-  take_pipe_bytes();
+  bool took = input_.runs_low();
+  if (took) take_pipe_bytes();
   bool extended = false;
   int key = input_.take(std::chrono::steady_clock::now(), extended);
+  if (key == kNoKey && !took && input_.pending()) {
+    take_pipe_bytes();
+    key = input_.take(std::chrono::steady_clock::now(), extended);
+  }
   if (key != kNoKey) last_extended_ = extended;
   return key;
 }
@@ -362,14 +352,15 @@ void WindowsConsole::take_pipe_bytes() {
 }
 
 void WindowsConsole::write_gathered() {
-  if (!out_text_.empty() && out_errno_ == 0) {
+  std::string& text = output_.text();
+  if (!text.empty() && out_errno_ == 0) {
     if (out_console_ && !vt_) {
-      write_by_api(out_text_);
+      write_by_api(text);
     } else {
-      write_text(out_text_.data(), out_text_.size());
+      write_text(text.data(), text.size());
     }
   }
-  out_text_.clear();
+  text.clear();
 }
 
 // To a console the text goes as UTF-16, whatever its code page; to a pipe
@@ -404,7 +395,7 @@ void WindowsConsole::write_text(const char* bytes, std::size_t n) {
 void WindowsConsole::write_by_api(const std::string& bytes) {
   std::size_t from = 0;
   while (from < bytes.size() && out_errno_ == 0) {
-    std::size_t esc = bytes.find(kEsc, from);
+    std::size_t esc = bytes.find(kEscapeByte, from);
     if (esc == std::string::npos) esc = bytes.size();
     write_text(bytes.data() + from, esc - from);
     if (esc == bytes.size()) break;

@@ -7,8 +7,8 @@
 // set to UTF-8 meanwhile), to a pipe or file as the very bytes the terminal
 // console writes.
 //
-// The escape sequences written are the terminal console's: ESC "[0m" (SGR 0),
-// ESC "[2J" (ED 2) and ESC "[" r ";" c "H" (CUP). A console that takes
+// The escape sequences written are the terminal console's (console/sequences.h):
+// ESC "[0m" (SGR 0), ESC "[2J" (ED 2) and ESC "[" r ";" c "H" (CUP). A console that takes
 // virtual-terminal sequences gets them as they are; on one that does not,
 // the console API does the same: the attributes found at start, the visible
 // window blanked, the cursor placed in that window.
@@ -35,7 +35,7 @@
 #include "console/console.h"
 #include "console/key_events.h"
 #include "console/key_input.h"
-#include "console/render.h"
+#include "console/output.h"
 
 namespace dotmenu {
 
@@ -59,12 +59,13 @@ class WindowsConsole : public Console {
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   void put_char(unsigned char c) override;
+  void put_bytes(const unsigned char* s, std::size_t n) override;
   void clear_screen() override;
   void set_cursor(int row, int column) override;
   int poll_key() override;
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has failed.
   bool flush();
@@ -94,10 +95,8 @@ class WindowsConsole : public Console {
   bool vt_ = false;             // ... which takes virtual-terminal sequences
   bool keys_begun_ = false;     // the first key wait has set the input modes
   unsigned short attributes_ = 0;  // the console's colours at start, for SGR 0
-  Renderer renderer_;           // turns written bytes into terminal-safe bytes
-  std::string out_text_;        // output gathered since the last write
-  int out_errno_ = 0;           // a write failed, for this reason: the rest is dropped
-  bool line_start_ = true;      // the output so far leaves the cursor at the start of a line
+  GatheredOutput output_;          // output rendered and gathered since the last write
+  int out_errno_ = 0;              // a write failed, for this reason: the rest is dropped
   KeyEventDecoder events_;      // console key events into keys
   std::deque<ConsoleKey> keys_; // keys decoded and not yet taken
   bool last_extended_ = false;  // the last key taken is echoed as nothing

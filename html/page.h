@@ -1,15 +1,70 @@
-// The web page of one key wait: its file name, made from the state the
-// browser waits in, and its HTML, with the styles and the script inline.
+// The files of a site: the name and HTML of the page of each key wait, the
+// end page, the contents page, and the style sheet and the key script that
+// every page links.
 #ifndef DOTMENU_HTML_PAGE_H_
 #define DOTMENU_HTML_PAGE_H_
 
+#include <array>
+#include <compare>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "html/site.h"
+#include "browser/document.h"
 
 namespace dotmenu {
+
+/// Which of the browser's key waits a page is.
+enum class Wait {
+  kContinue,      ///< the continue prompt between two pages of a block
+  kPrompt,        ///< the prompt after the block
+  kSecondPrompt,  ///< the prompt after "?"
+  kHelp,          ///< the help screen
+};
+
+/// What tells one key wait from another: the block, the page of it, the
+/// code line, the carried byte and the wait.
+struct WaitState {
+  std::array<unsigned char, kCodeBytes> code{};  ///< the block's code, as the search key holds it
+  unsigned char carried = 0;                     ///< the search key's carried byte
+  int page = 0;                                  ///< the block's page on the screen, from 0
+  int show_code = 0;                             ///< the browser's `show_code` at the wait
+  Wait wait = Wait::kPrompt;
+  auto operator<=>(const WaitState&) const = default;
+};
+
+/// The names of the files every site has.
+constexpr char kFirstPageName[] = "index.html";
+constexpr char kEndPageName[] = "end.html";
+constexpr char kContentsPageName[] = "contents.html";
+constexpr char kStyleName[] = "style.css";
+constexpr char kScriptName[] = "keys.js";
+
+/// The code of Escape as the page script knows it: at every key wait it ends the program.
+constexpr int kEscapeLinkKey = 0x1B;
+
+/// A link of a page for a key: the key and the name of the file it leads to.
+struct KeyLink {
+  int key;             ///< the code the terminal console gives the key, 0x01 to 0xFF
+  std::string target;  ///< the file name, as `page_file_name` or one of the names above gives it
+};
+
+/// What the page of one key wait shows and where its keys lead.
+struct PageText {
+  std::vector<std::string> rows;  ///< the 25 rows of the screen, UTF-8, trailing blanks removed
+  std::string title;
+  std::vector<KeyLink> links;     ///< in the order of their keys
+  bool any_key = false;           ///< a continue prompt or the help screen: any key but Escape takes the first link
+  bool ends_on_dead_key = false;  ///< a key that selects nothing would end the program here
+  bool ended = false;             ///< the program has ended with an error: the page links to the start
+};
+
+/// A block in the contents page.
+struct ContentsEntry {
+  std::string code;    ///< the block's code, shown safely (UTF-8)
+  std::string title;   ///< its title, as the terminal shows it (UTF-8)
+  std::string target;  ///< the file name of the first page made for it
+};
 
 /// The name of the file that holds the page of `state`: the code, the
 /// carried byte, the page, the code line and the wait, each byte other than
@@ -22,8 +77,20 @@ std::string href_of(std::string_view name);
 /// `text` with "&", "<", ">" and the quotes written as character references.
 std::string escape_html(std::string_view text);
 
-/// The whole HTML of `page`; `names` holds the file name of every page of the site.
-std::string page_html(const Page& page, const std::vector<std::string>& names);
+/// The whole HTML of the page of a key wait.
+std::string page_html(const PageText& page);
+
+/// The page that the ends of the program lead to.
+std::string end_page_html();
+
+/// The page that lists `entries`, in their order.
+std::string contents_html(const std::vector<ContentsEntry>& entries);
+
+/// The style sheet every page links.
+std::string style_sheet();
+
+/// The script every page links: it follows the link of a typed key.
+std::string key_script();
 
 }  // namespace dotmenu
 

@@ -1,14 +1,15 @@
 #include "html/site.h"
 
 #include <algorithm>
-#include <bitset>
+#include <deque>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string_view>
 
-#include "browser/browse_loop.h"
-#include "browser/display.h"
-#include "browser/document.h"
-#include "browser/navigation.h"
+#include "browser/driver.h"
+#include "browser/startup.h"
 #include "html/screen_console.h"
 #include "html/vterm_screen.h"
 
@@ -24,26 +25,46 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
-// What `find_block` looks for: the search key up to its carried byte.
-constexpr std::size_t kSearchedBytes = kKeyCarried;
+// The key that goes up: where it ends the program, a key that selects
+// nothing ends it too, after the notice.
+constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
 
-// Thrown from a key wait where a run of the browser is to stop.
-struct Stop {};
-
-// What a pass starts from: the search key and the code display.
-struct PassStart {
-  std::array<unsigned char, sizeof(Browser::search_key)> search_key{};
+// What tells one pass from another: the code it searches for, the carried
+// byte and the code display.
+struct PassKey {
+  std::array<unsigned char, kCodeBytes> code{};
+  unsigned char carried = 0;
   int show_code = 0;
-  auto operator<=>(const PassStart&) const = default;
+  auto operator<=>(const PassKey&) const = default;
+};
+
+PassKey pass_key(const Start& s) {
+  PassKey key;
+  std::string code = s.code();
+  std::copy_n(code.begin(), key.code.size(), key.code.begin());
+  key.carried = s.carried();
+  key.show_code = s.show_code();
+  return key;
+}
+
+// Thrown where the build ends before its last page.
+struct TooManyPages {};
+struct SinkStopped {};
+
+// A page made and not yet handed on: its links are still being found.
+struct Pending {
+  std::string name;
+  WaitState state;
+  PageText text;
 };
 
 // Where a run of the browser got to.
 struct Outcome {
-  enum class Kind { kNowhere, kPage, kPass, kUnmade };
-  Kind kind = Kind::kNowhere;  // kNowhere: the program ended, or the next code is missing;
-                               // kUnmade: a quiet run reached a page or pass not yet made
-  int index = 0;               // the page or the pass
-  bool fresh = false;          // kPage: the page was made by this run
+  enum class Kind { kNowhere, kEnd, kError, kPage, kPass, kUnmade };
+  Kind kind = Kind::kNowhere;   // kNowhere: the key selects nothing;
+                                // kUnmade: a quiet run reached what is not made yet
+  std::string target;           // the file it leads to
+  std::optional<Pending> made;  // kPage: the page, when this run made it
 };
 
 std::vector<int> all_keys() {
@@ -62,116 +83,162 @@ std::string first_text_row(const std::vector<std::string>& rows) {
   return "";
 }
 
+// The page a wait of the prompt's dialogue is on.
+Wait page_wait(KeyWait wait) {
+  switch (wait) {
+    case KeyWait::kContinue:
+      return Wait::kContinue;
+    case KeyWait::kSecondPrompt:
+      return Wait::kSecondPrompt;
+    case KeyWait::kHelp:
+      return Wait::kHelp;
+    case KeyWait::kPrompt:
+    case KeyWait::kRecovery:
+      break;
+  }
+  return Wait::kPrompt;
+}
+
+WaitState state_of(const PassKey& pass, Wait wait, int page) {
+  WaitState state;
+  state.code = pass.code;
+  state.carried = pass.carried;
+  state.page = page;
+  state.show_code = pass.show_code;
+  state.wait = wait;
+  return state;
+}
+
 class SiteBuilder {
  public:
-  SiteBuilder(Browser& b, ScreenConsole& console) : b_(b), console_(console), keys_(all_keys()) {}
+  SiteBuilder(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink)
+      : console_(console), driver_(b, console), keys_(all_keys()), max_pages_(max_pages), sink_(sink) {}
 
-  std::vector<Page> build(int* status);
+  SiteBuild build();
 
  private:
   struct Pass {
-    PassStart start;
-    std::string screen;  // what the terminal shows when the pass begins
-    int first_page = -1;
+    Start start;
+    std::string screen;  // what the terminal shows when the pass begins, kept when its display does not clear it
   };
 
-  bool first_block_found(int* status);
-  void run_pass(int id);
-  void set_start(const PassStart& s);
-  // Runs the browser from the end of the block's display with `keys` for its key waits.
+  bool first_block_found(const Start& first, int* status);
+  void run_pass(const Pass& pass);
+  // Runs the browser from the prompt after the block's display with `keys` for its key waits.
   Outcome run(const std::vector<int>& keys);
   Outcome run_once(const std::vector<int>& keys);
-  // Tries every key at the prompt page reached by `keys`, and the one key of a help screen.
-  void explore(int page, const std::vector<int>& keys);
-  Outcome after_step();
-  bool may_be_found(const std::array<unsigned char, kSearchedBytes>& searched);
-  WaitState state_at(Wait wait, int page) const;
-  bool page_made(Wait wait, int page) const;
-  std::pair<int, bool> page_at(Wait wait, int page);
-  // The pass that starts from `s`, queued with `screen` when it is new.
-  int pass_for(const PassStart& s, std::string_view screen);
-  void add_link(int page, int key, const Outcome& o);
+  // Tries every key at the prompt page reached by `keys`, or the one key of a help screen, then hands the page on.
+  void explore(Pending& page, const std::vector<int>& keys);
+  Outcome after_step(const Start& next);
+  Outcome error_page();
+  Pending make_page(const WaitState& state);
+  // Queues the pass that starts from `s`; returns the name of its first page.
+  std::string queue_pass(const Start& s, std::string_view screen);
+  std::string name_of(const WaitState& state) const;
+  std::string first_page_of(const PassKey& pass, bool more) const;
+  void emit(Pending& page);
+  void count_page();
 
-  Browser& b_;
   ScreenConsole& console_;
+  Driver driver_;
   std::vector<int> keys_;
+  std::size_t max_pages_;
+  PageSink& sink_;
   VtermScreen vterm_;
-  std::vector<Page> pages_;
-  std::map<WaitState, int> page_of_;
-  std::vector<Pass> passes_;
-  std::map<PassStart, int> pass_of_;
-  std::map<std::array<unsigned char, kSearchedBytes>, bool> found_;
-  std::map<std::array<unsigned char, kSearchedBytes - 1>, std::bitset<256>> followers_;
+  std::set<WaitState> made_;
+  std::optional<WaitState> first_state_;
+  std::size_t pages_ = 0;   // pages made, error pages among them
+  std::deque<Pass> queue_;  // the passes still to run
+  // Each pass queued: whether its block's display waits at a continue
+  // prompt first, which names its first page.
+  std::map<PassKey, bool> passes_;
+  std::map<std::size_t, std::string> errors_;  // the error pages, by a hash of their rows
+  std::map<std::size_t, SiteBlock> blocks_;    // by the position of their header lines
 
   // The pass being run and where its block's display ended.
-  PassStart start_;
   std::string title_;
   int last_page_ = 0;
   ScreenConsole::Mark shown_;
-  std::size_t shown_pos_ = 0;
-  int stopped_at_ = 0;  // the key wait a run stopped at, counted from the prompt
+  Start prompt_;
 };
 
-std::vector<Page> SiteBuilder::build(int* status) {
+SiteBuild SiteBuilder::build() {
   // What start-up wrote is on the screen when the first pass begins.
   std::string first_screen(console_.screen_bytes());
-  if (!first_block_found(status)) return {};
-  pass_for(PassStart{b_.search_key, b_.show_code}, first_screen);
-  for (std::size_t id = 0; id < passes_.size(); ++id) run_pass(static_cast<int>(id));
-  // A link to a pass leads to the first page of it.
-  for (Page& page : pages_) {
-    for (Link& link : page.links) {
-      if (link.target < 0) link.target = passes_[-link.target - 1].first_page;
-    }
+  Start first = driver_.start();
+  SiteBuild result;
+  if (!first_block_found(first, &result.status)) {
+    result.end = SiteBuild::End::kNoFirstPage;
+    return result;
   }
-  return std::move(pages_);
+  try {
+    queue_pass(first, first_screen);
+    while (!queue_.empty()) {
+      Pass pass = std::move(queue_.front());
+      queue_.pop_front();
+      run_pass(pass);
+    }
+  } catch (const TooManyPages&) {
+    result.end = SiteBuild::End::kTooManyPages;
+    return result;
+  } catch (const SinkStopped&) {
+    result.end = SiteBuild::End::kStopped;
+    return result;
+  }
+  for (auto& [position, block] : blocks_) result.blocks.push_back(std::move(block));
+  return result;
 }
 
 // Without a top block the browser shows the recovery texts, reads a key and
 // ends with an error: no page is ever made.
-bool SiteBuilder::first_block_found(int* status) {
-  PassStart first{b_.search_key, b_.show_code};
-  console_.answer_waits_with([](int) { return kGoOnKey; });
-  try {
-    set_start(first);
-    if (open_block(b_)) return true;
-    recover(b_, 0);
-  } catch (const ProgramExit& end) {
+bool SiteBuilder::first_block_found(const Start& first, int* status) {
+  RunEnd end = driver_.run(first, Keys{{}, kGoOnKey}, Stage::kPage);
+  if (end.ending == Ending::kExited) {
     *status = end.status;
     return false;
   }
+  if (end.at.stage() == Stage::kPage) return true;
   *status = 2;
   return false;
 }
 
-void SiteBuilder::set_start(const PassStart& s) {
-  b_.search_key = s.search_key;
-  b_.show_code = s.show_code;
-  b_.code_missing = 0;
-  b_.text_pos = 0;
-}
-
-void SiteBuilder::run_pass(int id) {
-  start_ = passes_[id].start;
-  console_.start_over(passes_[id].screen);
-  set_start(start_);
+void SiteBuilder::run_pass(const Pass& pass) {
+  console_.start_over(pass.screen);
   title_.clear();
-  open_block(b_);
-  int first = static_cast<int>(pages_.size());
+  std::optional<std::size_t> feed = driver_.find(pass.start);
+  std::string first_page;
   // Each page of the block but the last waits at a continue prompt, whose
-  // one link is the next page made.
-  console_.answer_waits_with([&](int) {
-    auto [page, fresh] = page_at(Wait::kContinue, console_.clears() - 1);
-    if (fresh) pages_[page].links.push_back({kGoOnKey, page + 1});
-    return kGoOnKey;
-  });
-  show_block(b_);
+  // one link is the next page made; any key there goes on to the next page.
+  std::optional<Pending> before;
+  auto made = [&](std::string name) {
+    if (first_page.empty()) first_page = name;
+    if (before) {
+      before->text.links.push_back({kGoOnKey, std::move(name)});
+      emit(*before);
+      before.reset();
+    }
+  };
+  RunEnd end = driver_.run(pass.start, Keys{}, Stage::kPrompt);
+  while (end.ending == Ending::kKeyWait && end.wait == KeyWait::kContinue) {
+    WaitState state = state_of(pass_key(end.at), Wait::kContinue, console_.clears() - 1);
+    if (!made_.contains(state)) {
+      Pending page = make_page(state);
+      made(page.name);
+      before = std::move(page);
+    }
+    end = driver_.run(end.at, Keys{}, Stage::kPrompt);
+  }
   last_page_ = std::max(console_.clears() - 1, 0);
   shown_ = console_.snapshot();
-  shown_pos_ = b_.text_pos;
+  prompt_ = end.at;
   Outcome prompt = run({});
-  passes_[id].first_page = first;
-  explore(prompt.index, {});
+  made(prompt.target);
+  if (before) emit(*before);
+  if (feed && !first_page.empty()) {
+    std::string code = pass.start.code();
+    blocks_.try_emplace(*feed, SiteBlock{*feed, code, title_, first_page});
+  }
+  if (prompt.made) explore(*prompt.made, {});
 }
 
 // Most runs lead where another run has led already, and then what they write
@@ -186,127 +253,141 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
 }
 
 Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
-  set_start(start_);
-  b_.text_pos = shown_pos_;
   console_.restore(shown_);
-  console_.answer_waits_with([&](int n) {
-    std::size_t i = static_cast<std::size_t>(n - shown_.waits);
-    if (i < keys.size()) return keys[i];
-    stopped_at_ = static_cast<int>(i);
-    throw Stop{};
-  });
-  try {
-    take_step(b_, take_choice(b_));
-  } catch (const Stop&) {
-    Wait wait = console_.clears() > shown_.clears ? Wait::kHelp
-                : stopped_at_ == 0                ? Wait::kPrompt
-                                                  : Wait::kSecondPrompt;
-    if (console_.quiet() && !page_made(wait, last_page_)) return {Outcome::Kind::kUnmade};
-    auto [page, fresh] = page_at(wait, last_page_);
-    return {Outcome::Kind::kPage, page, fresh};
-  } catch (const ProgramExit&) {
-    return {};
+  RunEnd end = driver_.run(prompt_, Keys{keys}, Stage::kPass);
+  switch (end.ending) {
+    case Ending::kKeyWait: {
+      if (end.wait == KeyWait::kRecovery) return {};
+      WaitState state = state_of(pass_key(end.at), page_wait(end.wait), last_page_);
+      if (made_.contains(state)) return {Outcome::Kind::kPage, name_of(state), std::nullopt};
+      if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+      Pending page = make_page(state);
+      std::string name = page.name;
+      return {Outcome::Kind::kPage, name, std::move(page)};
+    }
+    case Ending::kExited:
+      if (end.status == 0) return {Outcome::Kind::kEnd, kEndPageName, std::nullopt};
+      if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+      return error_page();
+    case Ending::kReturned:
+      break;
   }
-  return after_step();
+  return after_step(end.at);
 }
 
 // The step has set the next search key; the next pass shows a block only
 // when a header line holds the code.
-Outcome SiteBuilder::after_step() {
-  std::array<unsigned char, kSearchedBytes> searched;
-  std::copy_n(b_.search_key.begin(), kSearchedBytes, searched.begin());
-  if (!may_be_found(searched)) return {};
-  auto it = found_.find(searched);
-  if (it == found_.end()) {
-    find_block(b_);
-    it = found_.emplace(searched, b_.code_missing == 0).first;
+Outcome SiteBuilder::after_step(const Start& next) {
+  if (!driver_.finds(next)) return {};
+  PassKey key = pass_key(next);
+  if (auto it = passes_.find(key); it != passes_.end()) {
+    return {Outcome::Kind::kPass, first_page_of(key, it->second), std::nullopt};
   }
-  if (!it->second) return {};
-  PassStart next{b_.search_key, b_.show_code};
-  if (console_.quiet() && !pass_of_.contains(next)) return {Outcome::Kind::kUnmade};
-  return {Outcome::Kind::kPass, pass_for(next, console_.screen_bytes()), false};
+  if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
+  return {Outcome::Kind::kPass, queue_pass(next, console_.screen_bytes()), std::nullopt};
 }
 
-// Every key at a prompt leads to a search key that differs from the others
-// in its last byte alone, and most of them are in no header line. A search
-// key can only be found where all its bytes stand in the document, so the
-// bytes that follow each place its first six stand at are worked out once,
-// by a plain search of the whole buffer; `find_block` decides the rest.
-bool SiteBuilder::may_be_found(const std::array<unsigned char, kSearchedBytes>& searched) {
-  std::array<unsigned char, kSearchedBytes - 1> head;
-  std::copy_n(searched.begin(), head.size(), head.begin());
-  auto it = followers_.find(head);
-  if (it == followers_.end()) {
-    std::bitset<256> after;
-    const unsigned char* doc = b_.document.data();
-    const unsigned char* end = doc + b_.document.size();
-    for (const unsigned char* p = doc; p + kSearchedBytes <= end; ++p) {
-      p = std::search(p, end - 1, head.begin(), head.end());
-      if (p + kSearchedBytes > end) break;
-      after.set(p[head.size()]);
-    }
-    it = followers_.emplace(head, after).first;
-  }
-  return it->second.test(searched.back());
+// The screen of a key that ends the program with an error, as the terminal
+// shows it then; one page for each such screen.
+Outcome SiteBuilder::error_page() {
+  console_.settle();
+  std::vector<std::string> rows = vterm_.rows_after(console_.screen_bytes());
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  std::size_t hash = std::hash<std::string>{}(all);
+  auto [it, fresh] = errors_.emplace(hash, "");
+  if (!fresh) return {Outcome::Kind::kError, it->second, std::nullopt};
+  count_page();
+  it->second = "error" + std::to_string(errors_.size()) + ".html";
+  PageText text;
+  text.rows = std::move(rows);
+  text.title = title_;
+  text.ended = true;
+  if (!sink_.take(it->second, text)) throw SinkStopped{};
+  return {Outcome::Kind::kError, it->second, std::nullopt};
 }
 
-void SiteBuilder::explore(int page, const std::vector<int>& keys) {
+void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
   std::vector<int> more = keys;
   more.push_back(kGoOnKey);
-  if (pages_[page].state.wait == Wait::kHelp) {
-    add_link(page, kGoOnKey, run(more));
-    return;
-  }
-  for (int key : keys_) {
-    more.back() = key;
+  bool up_ends = false;
+  auto follow = [&](int key) {
     Outcome o = run(more);
-    add_link(page, key, o);
-    if (o.kind == Outcome::Kind::kPage && o.fresh) explore(o.index, more);
+    if (o.kind == Outcome::Kind::kEnd && key == kUpKeyCode) up_ends = true;
+    if (o.kind != Outcome::Kind::kNowhere) page.text.links.push_back({key, o.target});
+    if (o.made) explore(*o.made, more);
+  };
+  if (page.state.wait == Wait::kHelp) {
+    follow(kGoOnKey);
+  } else {
+    for (int key : keys_) {
+      more.back() = key;
+      follow(key);
+    }
   }
+  page.text.ends_on_dead_key = up_ends;
+  emit(page);
 }
 
-void SiteBuilder::add_link(int page, int key, const Outcome& o) {
-  if (o.kind == Outcome::Kind::kPage) pages_[page].links.push_back({key, o.index});
-  if (o.kind == Outcome::Kind::kPass) pages_[page].links.push_back({key, -o.index - 1});
-}
-
-// The page of the wait the browser stands at; made, with the screen the
-// terminal shows there, when it is new.
-WaitState SiteBuilder::state_at(Wait wait, int page) const {
-  WaitState state;
-  std::copy_n(b_.search_key.begin() + kKeyCode, state.code.size(), state.code.begin());
-  state.carried = b_.search_key[kKeyCarried];
-  state.page = page;
-  state.show_code = b_.show_code;
-  state.wait = wait;
-  return state;
-}
-
-bool SiteBuilder::page_made(Wait wait, int page) const { return page_of_.contains(state_at(wait, page)); }
-
-std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
-  WaitState state = state_at(wait, page);
-  auto [it, fresh] = page_of_.emplace(state, static_cast<int>(pages_.size()));
-  if (!fresh) return {it->second, false};
-  Page p;
+Pending SiteBuilder::make_page(const WaitState& state) {
+  count_page();
+  made_.insert(state);
+  if (!first_state_) first_state_ = state;
+  Pending p;
   p.state = state;
-  p.rows = vterm_.rows_after(console_.screen_bytes());
-  if (title_.empty()) title_ = first_text_row(p.rows);
-  p.title = title_;
-  pages_.push_back(std::move(p));
-  return {it->second, true};
+  p.name = name_of(state);
+  p.text.rows = vterm_.rows_after(console_.screen_bytes());
+  if (title_.empty()) title_ = first_text_row(p.text.rows);
+  p.text.title = title_;
+  p.text.any_key = state.wait == Wait::kContinue || state.wait == Wait::kHelp;
+  return p;
 }
 
-int SiteBuilder::pass_for(const PassStart& s, std::string_view screen) {
-  auto [it, fresh] = pass_of_.emplace(s, static_cast<int>(passes_.size()));
-  if (fresh) passes_.push_back({s, std::string(screen), -1});
-  return it->second;
+std::string SiteBuilder::queue_pass(const Start& s, std::string_view screen) {
+  // The pass is run quietly up to its first key wait, to name its first
+  // page: a continue prompt or the prompt. Its display clears the screen
+  // unless the block's text is empty, and only then is the screen kept.
+  ScreenConsole::Mark here = console_.snapshot();
+  int clears = console_.clears();
+  console_.set_quiet(true);
+  RunEnd first = driver_.run(s, Keys{}, Stage::kPrompt);
+  bool more = first.ending == Ending::kKeyWait && first.wait == KeyWait::kContinue;
+  bool cleared = console_.clears() > clears;
+  console_.set_quiet(false);
+  console_.restore(here);
+  PassKey key = pass_key(s);
+  passes_.emplace(key, more);
+  queue_.push_back({s, cleared ? std::string() : std::string(screen)});
+  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
+  return first_page_of(key, more);
+}
+
+std::string SiteBuilder::name_of(const WaitState& state) const {
+  return first_state_ && state == *first_state_ ? kFirstPageName : page_file_name(state);
+}
+
+std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
+  return name_of(state_of(pass, more ? Wait::kContinue : Wait::kPrompt, 0));
+}
+
+// Hands the page on with Escape's link among its keys: Escape ends the
+// program at every key wait.
+void SiteBuilder::emit(Pending& page) {
+  std::vector<KeyLink>& links = page.text.links;
+  links.push_back({kEscapeLinkKey, kEndPageName});
+  std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
+  if (!sink_.take(page.name, page.text)) throw SinkStopped{};
+}
+
+void SiteBuilder::count_page() {
+  ++pages_;
+  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
 }
 
 }  // namespace
 
-std::vector<Page> build_site(Browser& b, ScreenConsole& console, int* status) {
-  return SiteBuilder(b, console).build(status);
+SiteBuild build_site(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink) {
+  return SiteBuilder(b, console, max_pages, sink).build();
 }
 
 }  // namespace dotmenu

@@ -6,88 +6,285 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace dotmenu {
 
 namespace {
 
+// The first line of a marker: what made the site, and that the lines after
+// it are the files `--replace` removes.
+constexpr char kMarkerFirstLine[] = "dotmenu-html site; the files it wrote:";
+// The folder beside the target: its name has the same length whatever the
+// target's, so that any name the system takes for the target works.
+constexpr char kFolderPattern[] = ".dotmenu-html-XXXXXX";
+// A marker longer than this is no marker this program wrote.
+constexpr std::size_t kMarkerLimit = 64u << 20;
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_end_signal = 0;
+
 std::string reason() { return std::strerror(errno); }
 
-bool is_empty_directory(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return false;
-  bool empty = true;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      empty = false;
-      break;
-    }
-  }
-  closedir(d);
-  return empty;
-}
-
-// The directory that holds `dir`, and the last part of its name.
-std::pair<std::string, std::string> split_path(std::string dir) {
+// The directory that holds `dir`.
+std::string parent_of(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::size_t slash = dir.rfind('/');
-  if (slash == std::string::npos) return {".", dir};
-  return {slash == 0 ? "/" : dir.substr(0, slash), dir.substr(slash + 1)};
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : dir.substr(0, slash);
 }
 
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = EIO;
+      return false;
+    }
     done += static_cast<std::size_t>(put);
   }
   return true;
 }
 
-std::string write_file(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return path + ": " + reason();
-  bool ok = write_all(fd, bytes);
-  std::string why = ok ? "" : path + ": " + reason();
-  if (close(fd) != 0 && ok) why = path + ": " + reason();
-  return why;
+// A name a site may list: one file at its root, not the marker.
+bool page_shaped(std::string_view name) {
+  return !name.empty() && name != kMarkerName && name.find('/') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-void remove_tree(const std::string& tmp, const std::vector<SiteFile>& files) {
-  for (const SiteFile& f : files) unlink((tmp + "/" + f.first).c_str());
-  rmdir(tmp.c_str());
+// The bytes of the regular file `name` in the directory `dir_fd`; false when it is none or too long.
+bool read_marker(int dir_fd, std::string& bytes) {
+  int fd = openat(dir_fd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMarkerLimit;
+  char buf[65536];
+  while (ok) {
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    bytes.append(buf, static_cast<std::size_t>(got));
+    ok = bytes.size() <= kMarkerLimit;
+  }
+  close(fd);
+  return ok;
 }
+
+// The names a marker lists, or false when it is not one this program wrote.
+bool marker_names(std::string_view bytes, std::set<std::string>& names) {
+  std::string_view first = kMarkerFirstLine;
+  if (!bytes.starts_with(first) || bytes.size() == first.size() || bytes[first.size()] != '\n') return false;
+  bytes.remove_prefix(first.size() + 1);
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return false;
+    std::string_view name = bytes.substr(0, end);
+    if (!page_shaped(name) || !names.emplace(name).second) return false;
+    bytes.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// Calls `each` with every entry of the directory `dir_fd` but "." and "..";
+// false when it cannot be read.
+template <typename Each>
+bool for_each_entry(int dir_fd, Each each) {
+  int fd = dup(dir_fd);
+  if (fd < 0) return false;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    close(fd);
+    return false;
+  }
+  rewinddir(d);
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) each(e->d_name);
+  }
+  closedir(d);
+  return true;
+}
+
+bool is_regular(int dir_fd, const char* name) {
+  struct stat st;
+  return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when the directory `dir_fd` holds the marker and exactly the regular
+// files it lists; `names` gets them.
+bool holds_a_site(int dir_fd, std::set<std::string>& names) {
+  std::string marker;
+  if (!read_marker(dir_fd, marker) || !marker_names(marker, names)) return false;
+  std::size_t seen = 0;
+  bool only_listed = true;
+  bool read = for_each_entry(dir_fd, [&](const char* name) {
+    if (std::strcmp(name, kMarkerName) == 0) return;
+    ++seen;
+    only_listed = only_listed && names.contains(name) && is_regular(dir_fd, name);
+  });
+  return read && only_listed && seen == names.size();
+}
+
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+extern "C" void note_end_signal(int signal) { g_end_signal = signal; }
 
 }  // namespace
 
-std::string check_target(const std::string& dir) {
+SiteDir::~SiteDir() { abandon(); }
+
+std::string SiteDir::open(const std::string& dir, bool replace, std::string (*show)(std::string_view)) {
+  dir_ = dir;
+  show_ = show;
+  shown_ = show(dir);
+  const std::string& shown = shown_;
+  const std::string refused = shown + ": exists and is not an empty directory";
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0) {
-    return errno == ENOENT ? "" : dir + ": " + reason();
+    if (errno != ENOENT) return shown + ": " + reason();
+  } else {
+    if (!S_ISDIR(st.st_mode)) return refused;
+    dir_exists_ = true;
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return shown + ": " + reason();
+    bool empty = true;
+    bool readable = for_each_entry(fd, [&](const char*) { empty = false; });
+    if (readable && !empty && replace) replacing_ = holds_a_site(fd, old_names_);
+    close(fd);
+    if (!readable) return shown + ": " + reason();
+    if (!empty && !replacing_)
+      return replace ? shown + ": exists and is not an empty directory or a site to replace" : refused;
   }
-  if (!S_ISDIR(st.st_mode) || !is_empty_directory(dir)) return dir + ": exists and is not an empty directory";
+  // An existing directory keeps its permission bits; a new one has those the umask leaves.
+  mode_t mode = st.st_mode & 07777;
+  if (!dir_exists_) {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0777 & ~mask;
+  }
+  std::string folder = parent_of(dir) + "/" + kFolderPattern;
+  if (mkdtemp(folder.data()) == nullptr) return shown + ": " + reason();
+  tmp_ = folder;
+  if (chmod(tmp_.c_str(), mode) != 0) {
+    std::string why = shown + ": " + reason();
+    abandon();
+    return why;
+  }
   return "";
 }
 
-std::string write_site(const std::string& dir, const std::vector<SiteFile>& files) {
-  auto [parent, base] = split_path(dir);
-  std::string pattern = parent + "/." + base + ".tmp-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return parent + ": " + reason();
-  const std::string& tmp = pattern;
-  // mkdtemp makes the directory for its owner alone; a site is for everyone
-  // the umask lets read it.
-  mode_t mask = umask(0);
-  umask(mask);
-  std::string why;
-  if (chmod(tmp.c_str(), 0777 & ~mask) != 0) why = tmp + ": " + reason();
-  for (std::size_t i = 0; i < files.size() && why.empty(); ++i)
-    why = write_file(tmp + "/" + files[i].first, files[i].second);
-  if (why.empty() && rename(tmp.c_str(), dir.c_str()) != 0) why = dir + ": " + reason();
-  if (!why.empty()) remove_tree(tmp, files);
+std::string SiteDir::add(const std::string& name, std::string_view bytes) {
+  std::string path = tmp_ + "/" + name;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return shown_ + ": " + reason();
+  written_.push_back(name);
+  bool ok = write_all(fd, bytes);
+  std::string why = ok ? "" : shown_ + ": " + reason();
+  if (close(fd) != 0 && ok) why = shown_ + ": " + reason();
   return why;
+}
+
+std::string SiteDir::finish(std::string* notice) {
+  std::string marker = std::string(kMarkerFirstLine) + "\n";
+  for (const std::string& name : written_) marker += name + "\n";
+  if (std::string why = add(kMarkerName, marker); !why.empty()) return why;
+  // Until the old site is gone, a signal waits: DIR holds one site or the
+  // other whenever it comes.
+  HeldSignals held;
+  if (!replacing_) {
+    if (rename(tmp_.c_str(), dir_.c_str()) != 0) {
+      return errno == ENOTEMPTY || errno == EEXIST ? shown_ + ": exists and is not an empty directory"
+                                                   : shown_ + ": " + reason();
+    }
+    tmp_.clear();
+    return "";
+  }
+  std::string old_dir = tmp_;
+  if (renameat2(AT_FDCWD, tmp_.c_str(), AT_FDCWD, dir_.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return shown_ + ": " + reason();
+    // Without an exchange: the old site moves aside, then the new one in.
+    old_dir = parent_of(dir_) + "/" + kFolderPattern;
+    if (mkdtemp(old_dir.data()) == nullptr) return shown_ + ": " + reason();
+    if (rename(dir_.c_str(), old_dir.c_str()) != 0) {
+      std::string why = shown_ + ": " + reason();
+      rmdir(old_dir.c_str());
+      return why;
+    }
+    if (rename(tmp_.c_str(), dir_.c_str()) != 0) {
+      std::string why = shown_ + ": " + reason();
+      rename(old_dir.c_str(), dir_.c_str());
+      return why;
+    }
+  }
+  tmp_.clear();
+  *notice = remove_old_site(old_dir);
+  return "";
+}
+
+// Removes, through a descriptor of the old site's folder, exactly the files
+// its marker listed, then the marker and the folder; whatever else is found
+// there stays, and the words returned say where.
+std::string SiteDir::remove_old_site(const std::string& old_dir) {
+  int fd = ::open(old_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return "the old site is left in " + show_(old_dir) + ": " + reason();
+  for (const std::string& name : old_names_) {
+    if (is_regular(fd, name.c_str())) unlinkat(fd, name.c_str(), 0);
+  }
+  if (is_regular(fd, kMarkerName)) unlinkat(fd, kMarkerName, 0);
+  std::size_t left = 0;
+  for_each_entry(fd, [&](const char*) { ++left; });
+  close(fd);
+  if (left == 0 && rmdir(old_dir.c_str()) == 0) return "";
+  return "the old site's folder is left as " + show_(old_dir) + ": it holds " + std::to_string(left) +
+         (left == 1 ? " file" : " files") + " the old site did not list";
+}
+
+void SiteDir::abandon() {
+  if (tmp_.empty()) return;
+  for (const std::string& name : written_) unlink((tmp_ + "/" + name).c_str());
+  rmdir(tmp_.c_str());
+  tmp_.clear();
+}
+
+void hold_end_signals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = note_end_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndSignals) sigaction(s, &sa, nullptr);
+}
+
+int end_signal() { return g_end_signal; }
+
+void end_by_signal(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);
 }
 
 }  // namespace dotmenu

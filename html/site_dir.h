@@ -1,25 +1,70 @@
 // Writing a site so that it appears whole or not at all: every file goes
-// into a fresh directory beside the target, which is then renamed into place.
+// into a fresh folder beside the target, made before the first page, and
+// the folder is renamed into place once all are written. Every site holds a
+// marker that lists the files of it, so that a later build may replace it
+// and remove exactly those files, nothing else.
 #ifndef DOTMENU_HTML_SITE_DIR_H_
 #define DOTMENU_HTML_SITE_DIR_H_
 
+#include <set>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace dotmenu {
 
-/// A file of the site: its name (no "/") and its bytes.
-using SiteFile = std::pair<std::string, std::string>;
+/// The marker at the root of every site: a first line of its own, then the
+/// name of every other file of the site, one a line.
+constexpr char kMarkerName[] = ".dotmenu-site";
 
-/// An empty string when `dir` may receive a site (it does not exist, or is
-/// an empty directory); else why not.
-std::string check_target(const std::string& dir);
+/// The site being written to a directory.
+class SiteDir {
+ public:
+  SiteDir() = default;
+  SiteDir(const SiteDir&) = delete;
+  SiteDir& operator=(const SiteDir&) = delete;
+  /// Removes what was written when `finish` was not reached.
+  ~SiteDir();
 
-/// Writes `files` into a new directory beside `dir`, then renames it to
-/// `dir`. Returns an empty string, or why it failed; on failure nothing is
-/// left behind.
-std::string write_site(const std::string& dir, const std::vector<SiteFile>& files);
+  /// Checks that `dir` may receive a site (it does not exist, is an empty
+  /// directory, or with `replace` a site this program wrote) and makes the
+  /// folder beside it. Returns "" or why not. Every message names a path as
+  /// `show` writes it.
+  std::string open(const std::string& dir, bool replace, std::string (*show)(std::string_view));
+
+  /// Writes the file `name` (no "/") of the site. Returns "" or why not.
+  std::string add(const std::string& name, std::string_view bytes);
+
+  /// Writes the marker and puts the site in place of `dir`; the old site,
+  /// when one is replaced, loses exactly the files its marker lists. Returns
+  /// "" or why the site is not in place; `*notice` says what of the old site
+  /// was left in place.
+  std::string finish(std::string* notice);
+
+  /// Removes the folder and every file written into it.
+  void abandon();
+
+ private:
+  std::string remove_old_site(const std::string& old_dir);
+
+  std::string dir_;
+  std::string shown_;  // `dir_` as messages name it
+  std::string (*show_)(std::string_view) = nullptr;
+  std::string tmp_;  // the folder beside `dir_`, "" when there is none
+  bool dir_exists_ = false;
+  bool replacing_ = false;           // `dir_` holds a site to replace
+  std::set<std::string> old_names_;  // the files its marker lists
+  std::vector<std::string> written_;
+};
+
+/// From now on SIGINT, SIGTERM and SIGHUP are only noted; `end_signal` tells which came.
+void hold_end_signals();
+
+/// The signal that came since `hold_end_signals`, or 0.
+int end_signal();
+
+/// Ends the process by `signal`, with its default action.
+[[noreturn]] void end_by_signal(int signal);
 
 }  // namespace dotmenu
 

@@ -8,9 +8,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/time.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/sanitizers.h"
@@ -100,6 +100,44 @@ TEST(TerminalConsole, InterruptedWaitIsNotTheEndOfTheKeys) {
   EXPECT_EQ(console.poll_key(), kNoKey);
   EXPECT_FALSE(console.wait_keyboard()) << "the real end of the input";
   sigaction(SIGALRM, &old, nullptr);
+}
+
+TEST(TerminalConsole, KeysThatHaveArrivedAreTakenWithoutAWait) {
+  // The console reads only when its held bytes run low, or when the first
+  // key held needs more of them: a long sequence that the first read cut
+  // off must still decode at once, as if every byte had been read before.
+  struct Case {
+    std::string keys;
+    const char* why;
+  };
+  const std::string osc = "\x1b]0;" + std::string(240, 't') + "\x07";
+  const std::string csi = "\x1b[" + std::string(296, '1') + "~";
+  const std::string unended = "\x1b]0;" + std::string(300, 'u');
+  const Case cases[] = {
+      {std::string(300, 'x') + osc + "k", "a control string of 245 bytes across the first read"},
+      {std::string(400, 'x') + csi + "k", "a CSI of 300 bytes across the first read"},
+      {std::string(350, 'x') + unended + "k", "a control string that does not end within its 256 bytes"},
+      {std::string(1000, 'x') + osc + osc + "\xc3\xa9", "many reads, then two strings and a UTF-8 character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // What the decoder makes of the whole input at once.
+    std::vector<int> want;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.keys.data());
+    for (std::size_t at = 0; at < c.keys.size();) {
+      KeyDecode d = decode_key(bytes + at, c.keys.size() - at, true);
+      want.push_back(d.key);
+      at += d.used;
+    }
+    Pipe keys, screen;
+    ASSERT_EQ(write(keys.write_end, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    keys.close_write();
+    TerminalConsole console(keys.read_end, screen.write_end);
+    std::vector<int> got;
+    for (int key = console.poll_key(); key != kNoKey; key = console.poll_key()) got.push_back(key);
+    EXPECT_EQ(got, want) << "every key at once, none after a wait";
+    EXPECT_FALSE(console.wait_keyboard()) << "and then the end";
+  }
 }
 
 TEST(TerminalConsole, FailedOutputEndsTheKeyWait) {
@@ -282,6 +320,10 @@ ProcessResult run_shell(const std::string& script, const std::string& keys, cons
 }
 
 TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
+  // Into the child and back up, over and over: some screens' worth of output.
+  std::string keys_past_a_kilobyte;
+  for (int i = 0; i < 40; ++i) keys_past_a_kilobyte += "\x9bz";
+  keys_past_a_kilobyte += ".";
   struct Case {
     std::string script;
     std::string keys;
@@ -298,6 +340,8 @@ TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
       {"exec \"$0\" menu.txt >&- 2>&-; ", ".", 2, "", "closed output and error: status 2 all the same", true},
       {"exec \"$0\" --version >/dev/full", "", 2, "dotmenu: write error: No space left on device\n",
        "the version line too"},
+      {"ulimit -f 1; exec \"$0\" menu.txt >out", keys_past_a_kilobyte, 2, "dotmenu: write error: File too large\n",
+       "a write past the file size limit: a write error, not death by SIGXFSZ", true},
       {"exec \"$0\" menu.txt <&- >/dev/null", "", 0, "", "a closed input is the end of the keys"},
       {"exec \"$0\" menu.txt 2>&- >/dev/null", ".", 0, "", "a closed error output changes nothing"},
   };

@@ -2,13 +2,17 @@
 """Publishes a document with dotmenu-html and walks the site in headless
 Chromium, link by link: each link's key is typed into its page, and the
 screen the page then shows is compared with the rows that dotmenu shows on a
-pseudo-terminal after the same keys. Every link must lead to a page of the
-site, and keys that have no link must do nothing.
+pseudo-terminal after the same keys. Every link must lead to a file of the
+site; a key that ends dotmenu must lead to the end page (status 0) or to a
+page of the error's screen (status 2); a key that has no link must leave the
+page as it is and say so in its status line. Choice rows must be links to
+where their keys lead, and contents.html must list the blocks reached.
 
   walk_site.py --html BIN --walker BIN --doc FILE [--option WORD] [--look]
 
---look also checks the look of the first page: a dark screen, light text,
-and the 80 by 25 grid kept whole in a narrow window.
+--look also checks the look of the pages: a dark screen, light text, and at
+widths from a phone's to a desktop's all 80 columns in view with no sideways
+scroll, and key links of at least 44 by 44 CSS pixels with names in words.
 """
 import argparse
 import collections
@@ -47,6 +51,7 @@ NAMED = {
     0x08: (b"\x7f", (None, Keys.BACKSPACE)),
     0x09: (b"\t", (None, Keys.TAB)),
     0x0D: (b"\r", (None, Keys.ENTER)),
+    0x1B: (b"\x1b", (None, Keys.ESCAPE)),
     0x1C: (b"\x1b[C", (None, Keys.ARROW_RIGHT)),
     0x1D: (b"\x1b[D", (None, Keys.ARROW_LEFT)),
     0x1E: (b"\x1b[A", (None, Keys.ARROW_UP)),
@@ -72,6 +77,10 @@ for n, seq in enumerate(F_KEYS):
 ANY_KEY = 0x71  # "q"
 
 
+def typeable(code):
+    return code in NAMED or 0x20 <= code < 0x7F or 0x80 <= code <= 0xFF
+
+
 def key_for(code):
     """(bytes for the terminal, (modifier, keys) for WebDriver) of a key code."""
     if code in NAMED:
@@ -90,36 +99,62 @@ class PageParser(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.screen = None
-        self.links = []  # (code, href)
+        self.links = []  # (code, href) of the key links
+        self.names = {}  # code -> the key link's words
+        self.hrefs = []  # every href of the page
+        self.row_links = []  # (row, text from the link on, href) of the links inside the screen
         self.any_key = False
+        self.top = False
+        self.status = False
         self.title = ""
         self._in = None
+        self._key = None
+        self._row_link = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if tag == "a" and "href" in a:
+            self.hrefs.append(a["href"])
         if tag == "pre" and a.get("id") == "screen":
             self._in, self.screen = "screen", ""
         elif tag == "title":
             self._in = "title"
-        elif tag == "nav":
+        elif tag == "nav" and a.get("id") == "keys":
             self.any_key = "data-any" in a
+            self.top = "data-top" in a
+        elif tag == "p" and a.get("id") == "status" and a.get("role") == "status":
+            self.status = True
         elif tag == "a" and "data-key" in a:
-            self.links.append((int(a["data-key"], 16), a["href"]))
+            code = int(a["data-key"], 16)
+            self.links.append((code, a["href"]))
+            self._key, self.names[code] = code, ""
+        elif tag == "a" and self._in == "screen":
+            self._row_link = (self.screen.count("\n") - 1, len(self.screen), a["href"])
 
     def handle_endtag(self, tag):
         if tag in ("pre", "title"):
             self._in = None
+        if tag == "a":
+            self._key = None
+            if self._row_link:
+                row, start, href = self._row_link
+                self.row_links.append((row, self.screen[start:], href))
+                self._row_link = None
 
     def handle_data(self, data):
         if self._in == "screen":
             self.screen += data
         elif self._in == "title":
             self.title += data
+        if self._key is not None:
+            self.names[self._key] += data
 
 
 def read_site(site):
     pages = {}
     for name in sorted(os.listdir(site)):
+        if not name.endswith(".html"):
+            continue
         p = PageParser()
         with open(os.path.join(site, name), encoding="utf-8") as f:
             p.feed(f.read())
@@ -135,23 +170,103 @@ class Failure(Exception):
     pass
 
 
-def check_links(pages):
-    """Every link leads to a page of the site, every page has its screen."""
-    if "index.html" not in pages:
-        raise Failure("the site has no index.html")
+END = "end.html"
+CONTENTS = "contents.html"
+ESCAPE = 0x1B
+
+
+def is_key_wait(p):
+    return p.screen is not None and bool(p.links)
+
+
+def is_error_page(p):
+    return p.screen is not None and not p.links
+
+
+def check_links(site, pages):
+    """Every link leads to a file of the site, every key wait has its screen."""
+    for must in ("index.html", END, CONTENTS):
+        if must not in pages:
+            raise Failure("the site has no " + must)
+    files = set(os.listdir(site))
     for name, p in pages.items():
+        if not p.hrefs:
+            raise Failure("%s has no link" % name)
+        for href in p.hrefs:
+            if "/" in href or target_of(href) not in files:
+                raise Failure("%s: a link leads to %r, not a file of the site" % (name, href))
         if p.screen is None:
-            raise Failure("%s has no #screen" % name)
+            continue
         rows = p.screen[1:].split("\n") if p.screen.startswith("\n") else None
         if rows is None or len(rows) != 25:
             raise Failure("%s: #screen is not a line feed and 25 rows" % name)
         if any(r != r.rstrip(" ") for r in rows):
             raise Failure("%s: a row ends in a blank" % name)
-        for code, href in p.links:
-            if "/" in href or target_of(href) not in pages:
-                raise Failure("%s: link %02x leads to %r, not a page of the site" % (name, code, href))
-        if p.any_key and [c for c, _ in p.links] not in ([], [0x0D]):
-            raise Failure("%s: a continue prompt or help screen has other links than Enter" % name)
+        if is_error_page(p):
+            if "index.html" not in p.hrefs:
+                raise Failure("%s: an error page without a link to the start" % name)
+            continue
+        if not p.status:
+            raise Failure("%s: no status line" % name)
+        if (ESCAPE, END) not in p.links:
+            raise Failure("%s: Escape does not lead to the end page" % name)
+        if p.any_key and sorted(c for c, _ in p.links) not in ([ESCAPE], [0x0D, ESCAPE]):
+            raise Failure("%s: a continue prompt or help screen has other links than Enter and Escape" % name)
+        check_rows_as_links(name, p, rows)
+
+
+def check_rows_as_links(name, p, rows):
+    """A row whose first non-blank character is a linked key and a blank is a link where the key leads."""
+    by_char = {}
+    for code, href in p.links:
+        if 0x20 < code < 0x7F:
+            by_char[chr(code)] = href
+        elif 0x80 <= code < 0xFF:
+            by_char[CP437_HIGH[code - 0x80]] = href
+    want = []
+    for i, row in enumerate(rows):
+        text = row.lstrip(" \t")
+        if len(text) > 1 and text[0] in by_char and text[1] in " \t" and not p.any_key:
+            want.append((i, text, by_char[text[0]]))
+    if p.row_links != want:
+        raise Failure("%s: the choice rows as links are %r, not %r" % (name, p.row_links, want))
+    named = set()
+    for i, text, href in want:
+        code = next(c for c, h in p.links if h == href and (chr(c) if c < 0x80 else CP437_HIGH[c - 0x80]) == text[0])
+        if code in named:
+            continue  # the first row of a key names its link
+        named.add(code)
+        if p.names[code] != text:
+            raise Failure("%s: the link of key %02x is named %r, not its row %r" % (name, code, p.names[code], text))
+    for code, words in p.names.items():
+        if not words.strip():
+            raise Failure("%s: the link of key %02x has no name" % (name, code))
+
+
+def check_contents(doc_bytes, pages):
+    """contents.html lists each block that keys reach once, in document order, linked to one of its pages."""
+    listed = [target_of(h) for h in pages[CONTENTS].hrefs[:-1]]  # the last link goes back to the start
+    codes = []
+    for target in listed:
+        code = code_of(target, pages)
+        if code is None:
+            raise Failure("contents: %s is not the page of a block" % target)
+        codes.append(code)
+    reached = {code_of(n, pages) for n, p in pages.items() if is_key_wait(p)}
+    if set(codes) != reached or len(codes) != len(reached):
+        raise Failure("contents lists %d blocks, keys reach %d" % (len(codes), len(reached)))
+    positions = [doc_bytes.find(b"\n." + c) for c in codes]
+    if positions != sorted(positions):
+        raise Failure("contents is not in document order: %r" % codes)
+
+
+def code_of(name, pages):
+    """The code bytes of a key wait's page, from its file name."""
+    if name == "index.html":
+        return b"aaaaa"
+    if name not in pages or not is_key_wait(pages[name]):
+        return None
+    return urllib.parse.unquote_to_bytes(name.split("_")[0])
 
 
 def start_chromium(tmp):
@@ -193,6 +308,10 @@ class Walker:
             return None
         return bytes.fromhex(answer.split(" ", 1)[1]).decode(errors="replace")
 
+    def ended(self):
+        """How dotmenu ended: "exited N", "killed by signal N" or "running"."""
+        return self.ask("ended")
+
     def close(self):
         self.proc.stdin.close()
         self.proc.wait()
@@ -231,7 +350,9 @@ def wait_for_page(driver, name):
     def arrived(d):
         path, state, text = d.execute_script(PAGE_NOW)
         seen[:] = [urllib.parse.unquote(os.path.basename(path))]
-        return text if seen[0] == name and state == "complete" else None
+        if seen[0] != name or state != "complete":
+            return None
+        return text if text is not None else True  # a page without a screen: the end page
 
     try:
         return WebDriverWait(driver, 10, poll_frequency=0.005).until(arrived)
@@ -254,7 +375,17 @@ def walk(driver, walker, site, pages, log):
     """Types every link's key into its page and into dotmenu, comparing the screens."""
     index = "index.html"
     edges = {(name, code): target_of(href) for name, p in pages.items() for code, href in p.links}
+    # Keys a web page cannot be given (Ctrl with a letter) are checked as links
+    # alone; so are all but a few of the keys that lead from one page to the
+    # same end, since a broken block sends every key to its error.
+    ends = collections.Counter()
     done = set()
+    for (name, code), target in sorted(edges.items()):
+        ending = target == END or is_error_page(pages[target])
+        if not typeable(code) or (ending and ends[(name, target)] >= 3):
+            done.add((name, code))
+        elif ending:
+            ends[(name, target)] += 1
     steps = 0
 
     def route(start):
@@ -266,7 +397,7 @@ def walk(driver, walker, site, pages, log):
                 return at, seen[at]
             for code, href in pages[at].links:
                 nxt = target_of(href)
-                if nxt not in seen:
+                if nxt not in seen and typeable(code):
                     seen[nxt] = seen[at] + [code]
                     queue.append(nxt)
         return None, None
@@ -288,20 +419,33 @@ def walk(driver, walker, site, pages, log):
 
     def step(at, code):
         target = edges[(at, code)]
-        typed = ANY_KEY if pages[at].any_key else code
+        typed = ANY_KEY if pages[at].any_key and code != ESCAPE else code
         type_into_page(driver, typed)
         web = wait_for_page(driver, target)
         walker.type(key_for(typed)[0])
-        check(target, web, "after key %02x on %s" % (typed, at))
+        what = "after key %02x on %s" % (typed, at)
+        if target == END:
+            ended = walker.ended()
+            if ended != "exited 0":
+                raise Failure("%s leads to the end page, but dotmenu has %s" % (what, ended))
+        else:
+            check(target, web, what)
+            if is_error_page(pages[target]):
+                ended = walker.ended()
+                if ended != "exited 2":
+                    raise Failure("%s leads to an error page, but dotmenu has %s" % (what, ended))
         done.add((at, code))
         return target
 
     at = begin()
     while len(done) < len(edges):
         goal, keys = route(at)
-        if goal is None:
+        if goal is None and at != index:
             at = begin()
             continue
+        if goal is None:
+            raise Failure("%d links are reached only through keys a web page cannot be given"
+                          % (len(edges) - len(done)))
         for code in keys:
             at = step(at, code)
             steps += 1
@@ -311,31 +455,39 @@ def walk(driver, walker, site, pages, log):
     log("walked %d links of %d pages in %d keys" % (len(edges), len(pages), steps))
 
 
+
+STATUS = "return document.getElementById('status').textContent"
+STATUS_END_LINK = "var a=document.querySelector('#status a');return a?a.getAttribute('href'):null"
+
+
 def check_dead_keys(driver, site, pages):
-    """Escape, and a key with no link on a prompt, leave the page as it is."""
+    """A key with no link on a prompt leaves the page as it is and says so in
+    the status line; where dotmenu would end, the line links the end page."""
+    seen_top = seen_inner = False
     for name, p in pages.items():
-        if p.any_key:
+        if p.any_key or not is_key_wait(p) or (seen_top if p.top else seen_inner):
             continue
         linked = {c for c, _ in p.links}
         dead = next((c for c in list(range(0x61, 0x7B)) + [0x30, 0x2E] if c not in linked), None)
+        if dead is None:
+            continue
         driver.get(url_of(site, name))
         wait_for_page(driver, name)
-        for code in [dead]:
-            type_into_page(driver, code)
-        ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+        type_into_page(driver, dead)
         time.sleep(0.2)
         if page_name(driver) != name:
             raise Failure("%s: a key without a link led to %s" % (name, page_name(driver)))
-        break
-    for name, p in pages.items():
-        if p.any_key:
-            driver.get(url_of(site, name))
-            wait_for_page(driver, name)
-            ActionChains(driver).send_keys(Keys.ESCAPE).perform()
-            time.sleep(0.2)
-            if page_name(driver) != name:
-                raise Failure("%s: Escape on a continue prompt led to %s" % (name, page_name(driver)))
-            break
+        if screen_of(driver) != p.screen[1:]:
+            raise Failure("%s: a key without a link changed the screen" % name)
+        status = driver.execute_script(STATUS)
+        if "selects nothing" not in status or chr(dead) not in status:
+            raise Failure("%s: after key %02x the status line reads %r" % (name, dead, status))
+        end_link = driver.execute_script(STATUS_END_LINK)
+        if p.top and (end_link != END or "end" not in status):
+            raise Failure("%s: at the top the status line %r does not lead to the end page" % (name, status))
+        if not p.top and end_link is not None:
+            raise Failure("%s: below the top the status line %r links the end page" % (name, status))
+        seen_top, seen_inner = seen_top or p.top, seen_inner or not p.top
 
 
 def png_pixels(data):
@@ -413,13 +565,63 @@ def check_look(driver, site, log):
         raise Failure("the text is not light: %s" % colour)
     if not 2.0 <= ratio <= 3.4:
         raise Failure("the grid is %.2f times as wide as high" % ratio)
-    # A narrow window scrolls the grid; it never rewraps it.
-    driver.set_window_size(420, 700)
-    time.sleep(0.2)
-    narrow = driver.find_element(By.ID, "screen").rect
-    if (narrow["width"], narrow["height"]) != (box["width"], box["height"]):
-        raise Failure("in a narrow window the grid is %r, not %r" % (narrow, box))
-    driver.set_window_size(1280, 900)
+
+
+# What a page measures of itself: the width it scrolls to, its view, the
+# screen's type size, how wide its 80 columns are, and each key link's box.
+MEASURE = """
+var s=document.getElementById('screen'),p=document.createElement('span'),w,r;
+p.textContent='M'.repeat(80);p.style.position='absolute';s.appendChild(p);w=p.getBoundingClientRect();p.remove();
+r=s.getBoundingClientRect();
+return {scroll:document.documentElement.scrollWidth,view:document.documentElement.clientWidth,
+  size:parseFloat(getComputedStyle(s).fontSize),left:r.left,right:r.left+w.width,width:w.width,
+  links:Array.from(document.querySelectorAll('nav a')).map(function(a){var b=a.getBoundingClientRect();
+    return [a.getAttribute('data-key'),b.width,b.height,a.textContent]})}
+"""
+
+WIDTHS = (320, 390, 768, 1920)
+PHONE = 390
+
+
+def check_widths(driver, site, pages, log):
+    """At every width the 80 columns are in view, nothing scrolls sideways,
+    the type is the largest that fits up to 18 px, and at a phone's width
+    every link of the navigation is at least 44 by 44."""
+    names = ["index.html"] + [n for n in sorted(pages) if n != "index.html"][:40]
+    try:
+        for width in WIDTHS:
+            mobile = width <= PHONE
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": 800 if mobile else 1000, "deviceScaleFactor": 3 if mobile else 1,
+                "mobile": mobile})
+            sizes = set()
+            for name in names:
+                driver.get(url_of(site, name))
+                wait_for_page(driver, name) if pages[name].screen is not None else time.sleep(0.05)
+                m = driver.execute_script(MEASURE) if pages[name].screen is not None else None
+                if m is None:
+                    m = driver.execute_script("return {scroll:document.documentElement.scrollWidth,"
+                                              "view:document.documentElement.clientWidth,links:[]}")
+                if m["scroll"] > m["view"]:
+                    raise Failure("%s at %d px scrolls sideways: %d wide in a view of %d"
+                                  % (name, width, m["scroll"], m["view"]))
+                if "size" in m:
+                    if m["left"] < 0 or m["right"] > m["view"] + 0.5:
+                        raise Failure("%s at %d px: the 80 columns lie at %.1f to %.1f, the view is %d"
+                                      % (name, width, m["left"], m["right"], m["view"]))
+                    largest = min(18.0, m["size"] * (m["view"] - 16) / m["width"])
+                    if m["size"] < 0.97 * largest or m["size"] > 18.0:
+                        raise Failure("%s at %d px: type of %.2f px, where %.2f px fits"
+                                      % (name, width, m["size"], largest))
+                    sizes.add(round(m["size"], 2))
+                for key, w, h, words in m["links"]:
+                    if width == PHONE and (w < 44 or h < 44):
+                        raise Failure("%s at %d px: the link %r is %.0f by %.0f" % (name, width, words, w, h))
+                    if not words.strip():
+                        raise Failure("%s: a link without a name" % name)
+            log("at %d px: type of %s px, no sideways scroll, 80 columns in view" % (width, sorted(sizes)))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def main():
@@ -445,11 +647,14 @@ def main():
         if run.returncode != 0:
             raise Failure("dotmenu-html ended with %d: %s" % (run.returncode, run.stderr.decode(errors="replace")))
         pages = read_site(site)
-        check_links(pages)
+        check_links(site, pages)
+        with open(doc, "rb") as f:
+            check_contents(f.read(), pages)
         driver = start_chromium(tmp)
         walker = Walker(a.walker, tmp, words)
         if a.look:
             check_look(driver, site, log)
+            check_widths(driver, site, pages, log)
         walk(driver, walker, site, pages, log)
         check_dead_keys(driver, site, pages)
     except Failure as f:

@@ -1,8 +1,12 @@
 // dotmenu-html from outside: what it refuses and with which words, where it
 // may write, the names and bytes of what it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +82,8 @@ TEST(HtmlRefuses, WhatDotmenuRefusesBeforeItsFirstKeyWait) {
     dir.write("menu.txt", c.document);
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.want_err);
+    // dotmenu's words come last, after what dotmenu-check reports.
+    EXPECT_TRUE(r.err.ends_with(c.want_err)) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"}) << "no site, and nothing beside it";
   }
@@ -113,13 +118,45 @@ TEST(HtmlOption, IsReadAsDotmenuReadsIt) {
   }
 }
 
-TEST(HtmlRefuses, UsageWithoutADirectory) {
-  ProcessResult r = run_html({"menu.txt"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("usage: dotmenu-html DOCUMENT DIR [OPTION]\n", 0), 0u) << r.err;
-  r = run_html({"menu.txt", ""});
+TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string want_first_line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"menu.txt"}, "dotmenu-html: no directory", "no directory"},
+      {{}, "dotmenu-html: no document and no directory", "no words"},
+      {{"--max-pages", "0", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "0"},
+      {{"--max-pages", "x", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "x"},
+      {{"--max-pages"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "no number"},
+      {{"--pages", "menu.txt", "site"}, "dotmenu-html: unknown option --pages", "an option it does not know"},
+      {{"-\x1b]0;T\x07", "menu.txt", "site"}, "dotmenu-html: unknown option -\\x1b]0;T\\x07", "shown safely"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("menu.txt", kSmallMenu);
+    ProcessResult r = run_html(c.words);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.want_first_line);
+    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
+  }
+  ProcessResult r = run_html({"menu.txt", ""});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "dotmenu-html: the directory name is empty\n");
+}
+
+// "--" ends the options: a document whose name begins with "-" is published.
+TEST(HtmlOption, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  dir.write("-menu.txt", kSmallMenu);
+  ProcessResult r = run_html({"--replace", "--max-pages", "50", "--", "-menu.txt", "site"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
 }
 
 TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
@@ -167,8 +204,20 @@ TEST(HtmlTarget, AParentThatIsMissingIsReported) {
   dir.write("menu.txt", kSmallMenu);
   ProcessResult r = run_html({"menu.txt", "no/such/site"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("dotmenu-html: no/such: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err, "dotmenu-html: no/such/site: No such file or directory\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
+}
+
+TEST(HtmlTarget, AWritePastTheFileSizeLimitIsReported) {
+  // A page of 20 full lines is more than the one kilobyte the limit allows.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += std::string(70, 'x') + "\r\n";
+  TempDir dir;
+  dir.write("menu.txt", "\r\n.aaaaa Top\r\n" + text + ".ytop\r\n.zzz\r\n");
+  ProcessResult r = run_program("/bin/sh", {"sh", "-c", "ulimit -f 1; exec \"$0\" menu.txt site", DOTMENU_HTML_BINARY}, "");
+  EXPECT_EQ(r.status, 2) << "not killed by SIGXFSZ";
+  EXPECT_NE(r.err.find("File too large\n"), std::string::npos) << r.err;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"}) << "nothing left behind";
 }
 
 // Markup in the text, the title and the codes stays text, and no file name
@@ -188,17 +237,18 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
   std::map<std::string, std::string> folded;
   for (const auto& [name, html] : files) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(std::regex_match(name, kName));
     std::string lower = name;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(folded.emplace(lower, name).second) << "two names differ only in case";
-    for (const char* tag : {"<script>", "</script>", "<pre", "</pre>", "<title>", "</title>"}) {
+    EXPECT_EQ(html.find('\x1b'), std::string::npos) << "an escape byte reached the file";
+    if (html.find("<pre id=\"screen\">") == std::string::npos) continue;
+    EXPECT_TRUE(std::regex_match(name, kName));
+    for (const char* tag : {"<script", "</script>", "<pre", "</pre>", "<title>", "</title>"}) {
       std::size_t n = 0;
       for (std::size_t at = html.find(tag); at != std::string::npos; at = html.find(tag, at + 1)) ++n;
       EXPECT_EQ(n, 1u) << tag;
     }
     EXPECT_EQ(html.find("<!--"), std::string::npos);
-    EXPECT_EQ(html.find('\x1b'), std::string::npos) << "an escape byte reached the page";
   }
   EXPECT_TRUE(files.count("a%3C%26%22a_%0A_p0_c0_prompt.html"));
   EXPECT_TRUE(files.count("a%3C%26%22%41_%0A_p0_c0_prompt.html")) << "upper case is escaped";
@@ -212,18 +262,272 @@ TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
   EXPECT_EQ(site_files(dir.path() / "one"), site_files(dir.path() / "two"));
 }
 
-// Beyond the screen's text and its links a page carries only its frame, the
-// styles and the script.
+// Beyond the screen's text and its links a page carries only its frame: the
+// style sheet and the script are files of their own.
 TEST(HtmlPages, APageWeighsLittleBeyondItsText) {
   TempDir dir;
   fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
   ASSERT_EQ(run_html({"tour.txt", "site"}).status, 0);
   for (const auto& [name, html] : site_files(dir.path() / "site")) {
     std::size_t text_from = html.find("<pre id=\"screen\">");
+    if (text_from == std::string::npos) continue;
     std::size_t text_to = html.find("</nav>");
     ASSERT_NE(text_to, std::string::npos) << name;
-    EXPECT_LE(html.size() - (text_to - text_from), 3000u) << name;
+    EXPECT_LE(html.size() - (text_to - text_from), 400u) << name;
+    EXPECT_EQ(html.find("<style"), std::string::npos) << name;
+    EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << name;
+    EXPECT_NE(html.find("<script src=\"keys.js\"></script>"), std::string::npos) << name;
   }
+}
+
+}  // namespace
+}  // namespace dotmenu
+
+namespace dotmenu {
+namespace {
+
+// A document of one level of shared stems, each child reached with many
+// carried bytes: about 60,000 pages, each written as it is made.
+std::string many_pages_document(int children) {
+  std::string doc = "\r\n.aaaaa Top\r\ntop text\r\n.ys00\r\n.zzz\r\n";
+  std::string keys;
+  for (int k = 0x21; k < 0x7F; ++k) {
+    if (std::string("z.\\?").find(static_cast<char>(k)) == std::string::npos) keys += static_cast<char>(k);
+  }
+  for (int k = 0x80; k <= 0xFF; ++k) keys += static_cast<char>(k);
+  for (int i = 0; i < children; ++i) {
+    char key = keys[i % keys.size()];
+    char carried = keys[(i * 7) % keys.size()];
+    doc += std::string("\r\n.as00") + key + " child\r\n.ys01x" + carried + "\r\n.zaaaaa\r\n";
+  }
+  for (int i = 0; i < children; ++i) doc += std::string("\r\n.as01") + keys[i % keys.size()] + " leaf\r\n.yeee\r\n.zaaaaa\r\n";
+  return doc;
+}
+
+// Entries of `dir` whose names begin with `prefix`.
+int entries_starting(const fs::path& dir, const std::string& prefix) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind(prefix, 0) == 0;
+  return n;
+}
+
+TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
+  struct Case {
+    std::vector<std::string> words;
+    bool empty_dir_before;
+    int want_status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--max-pages", "140", "tour.txt", "site"}, false, 0, "exactly the tour's 140 pages"},
+      {{"--max-pages", "139", "tour.txt", "site"}, false, 2, "one page fewer"},
+      {{"--max-pages", "139", "tour.txt", "site"}, true, 2, "into an empty directory"},
+      {{"many.txt", "site"}, false, 2, "the default limit against a document of shared stems"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
+    dir.write("many.txt", many_pages_document(400));
+    if (c.empty_dir_before) fs::create_directory(dir.path() / "site");
+    std::vector<std::string> before = names_in(dir.path());
+    ProcessResult r = run_html(c.words);
+    EXPECT_EQ(r.status, c.want_status) << r.err;
+    if (c.want_status == 0) {
+      EXPECT_EQ(names_in(dir.path() / "site").size(), 140u + 5u) << "pages, end, contents, style, script, marker";
+      continue;
+    }
+    std::string limit = c.words[0] == "--max-pages" ? c.words[1] : "100000";
+    EXPECT_TRUE(r.err.ends_with("dotmenu-html: too many pages: the document makes more than " + limit +
+                                " (--max-pages raises the limit)\n"))
+        << r.err;
+    EXPECT_EQ(names_in(dir.path()), before) << "DIR as it was, and no folder beside it";
+    if (c.empty_dir_before) {
+      EXPECT_TRUE(fs::is_empty(dir.path() / "site"));
+    }
+  }
+}
+
+TEST(HtmlFaults, ASignalDuringTheBuildRemovesTheFolderAndEndsByIt) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.write("many.txt", many_pages_document(100));
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(DOTMENU_HTML_BINARY, DOTMENU_HTML_BINARY, "many.txt", "site", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Once the folder holds some hundreds of pages, the build is well under way.
+    bool under_way = false;
+    for (int i = 0; i < 2000 && !under_way; ++i) {
+      usleep(5000);
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        if (e.is_directory() && std::distance(fs::directory_iterator(e.path()), fs::directory_iterator()) > 300) {
+          under_way = true;
+        }
+      }
+    }
+    EXPECT_TRUE(under_way);
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"many.txt"}) << "the folder is removed";
+  }
+}
+
+TEST(HtmlFaults, FailedWritesOfHelpAndVersion) {
+  for (const char* word : {"--help", "--version", "-h"}) {
+    SCOPED_TRACE(word);
+    ProcessResult r = run_program("/bin/sh", {"sh", "-c", "exec \"$0\" \"$1\" > /dev/full", DOTMENU_HTML_BINARY, word}, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "dotmenu-html: write error: No space left on device\n");
+  }
+}
+
+// The folder beside DIR is made before the first page, with a name of its
+// own length, so that a DIR the parent cannot hold fails at once, naming DIR,
+// and any name the system takes for DIR works.
+TEST(HtmlTarget, TheFolderIsMadeFirstAndAnyNameWorks) {
+  TempDir dir;
+  fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/broken.txt", dir.path() / "broken.txt");
+  dir.write("file", "not a directory");
+  ProcessResult r = run_html({"broken.txt", "file/site"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "dotmenu-html: file/site: Not a directory\n") << "no warning: the build never began";
+  std::string long_name(250, 'x');
+  r = run_html({"broken.txt", long_name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path() / long_name / "index.html"));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"broken.txt", "file", long_name}));
+}
+
+TEST(HtmlTarget, AnEmptyDirectoryKeepsItsPermissionBits) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  fs::create_directory(dir.path() / "site");
+  fs::permissions(dir.path() / "site", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_EQ(run_html({"menu.txt", "site"}).status, 0);
+  EXPECT_EQ(fs::status(dir.path() / "site").permissions() & fs::perms::mask,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// Names from the command line never reach the terminal as controls.
+TEST(HtmlRefuses, NamesAreShownSafely) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  ProcessResult r = run_html({"nofile\x1b]0;PWN\x07", "site"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "error: cannot open nofile\\x1b]0;PWN\\x07\n");
+  r = run_html({"menu.txt", "no/si\x1b]0;PWN\x07te"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "dotmenu-html: no/si\\x1b]0;PWN\\x07te: No such file or directory\n");
+  r = run_html({"menu.txt", "\xff\x7f"});
+  EXPECT_EQ(r.status, 0) << "a name the system takes works";
+}
+
+// What dotmenu-check reports comes first, in its own words; the site is
+// built all the same.
+TEST(HtmlWarnings, TheCheckersReportsComeFirst) {
+  TempDir dir;
+  fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/broken.txt", dir.path() / "broken.txt");
+  ProcessResult check = run_program(DOTMENU_CHECK_BINARY, {DOTMENU_CHECK_BINARY, "broken.txt"}, "");
+  ASSERT_FALSE(check.err.empty());
+  ProcessResult r = run_html({"broken.txt", "site"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, check.err);
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
+  dir.write("menu.txt", kSmallMenu);
+  r = run_html({"menu.txt", "clean"});
+  EXPECT_EQ(r.err, run_program(DOTMENU_CHECK_BINARY, {DOTMENU_CHECK_BINARY, "menu.txt"}, "").err);
+}
+
+// --replace removes exactly the files the old site's marker lists, and acts
+// only on a directory that holds nothing else.
+TEST(HtmlReplace, OnlyASiteOfThisProgramIsReplaced) {
+  struct Case {
+    void (*prepare)(const fs::path& dir);
+    bool replace;
+    int want_status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, true, 0, "a site of the tour"},
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, false, 2, "a site, without --replace"},
+      {[](const fs::path& d) {
+         run_html({"tour.txt", "site"});
+         std::ofstream(d / "site" / "notes.txt") << "mine";
+       },
+       true, 2, "a site with a stranger file"},
+      {[](const fs::path& d) {
+         run_html({"tour.txt", "old"});
+         fs::create_directory_symlink("old", d / "site");
+       },
+       true, 2, "a symbolic link to a site"},
+      {[](const fs::path& d) {
+         run_html({"tour.txt", "site"});
+         std::ofstream(d / "site" / ".dotmenu-site", std::ios::app) << "../menu.txt\n";
+       },
+       true, 2, "a marker that names a file outside"},
+      {[](const fs::path& d) {
+         run_html({"tour.txt", "site"});
+         fs::remove(d / "site" / "end.html");
+         fs::create_directory(d / "site" / "end.html");
+       },
+       true, 2, "a listed name that is a directory"},
+      {[](const fs::path& d) {
+         fs::create_directory(d / "site");
+         std::ofstream(d / "site" / ".dotmenu-site") << "dotmenu-html site; the files it wrote:\n";
+         std::ofstream(d / "site" / "index.html") << "unlisted";
+       },
+       true, 2, "a file the marker does not list"},
+      {[](const fs::path& d) { fs::create_directory(d / "site"); }, true, 0, "an empty directory"},
+      {[](const fs::path&) {}, true, 0, "no directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
+    dir.write("menu.txt", kSmallMenu);
+    c.prepare(dir.path());
+    std::map<std::string, std::string> before;
+    if (fs::is_directory(dir.path() / "site")) before = site_files(dir.path() / "site");
+    std::vector<std::string> names_before = names_in(dir.path());
+    std::vector<std::string> words = {"menu.txt", "site"};
+    if (c.replace) words.insert(words.begin(), "--replace");
+    ProcessResult r = run_html(words);
+    EXPECT_EQ(r.status, c.want_status) << r.err;
+    if (c.want_status == 0) {
+      EXPECT_EQ(r.err, "");
+      run_html({"menu.txt", "fresh"});
+      EXPECT_EQ(site_files(dir.path() / "site"), site_files(dir.path() / "fresh")) << "the new site, nothing of the old";
+      EXPECT_EQ(entries_starting(dir.path(), ".dotmenu-html-"), 0) << "no folder left beside it";
+      continue;
+    }
+    EXPECT_EQ(names_in(dir.path()), names_before);
+    if (!before.empty() && !fs::is_symlink(dir.path() / "site")) {
+      EXPECT_EQ(site_files(dir.path() / "site"), before) << "the old site as it was";
+    }
+  }
+}
+
+// The marker lists every file the build wrote, and nothing else is there.
+TEST(HtmlReplace, TheMarkerListsEveryFileWritten) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  ASSERT_EQ(run_html({"menu.txt", "site"}).status, 0);
+  std::istringstream marker(read_file(dir.path() / "site" / ".dotmenu-site"));
+  std::string line;
+  std::getline(marker, line);
+  EXPECT_EQ(line, "dotmenu-html site; the files it wrote:");
+  std::vector<std::string> listed = {".dotmenu-site"};
+  while (std::getline(marker, line)) listed.push_back(line);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, names_in(dir.path() / "site"));
 }
 
 }  // namespace

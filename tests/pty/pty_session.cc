@@ -207,7 +207,7 @@ PtySession::PtySession(const Launch& launch) {
     failure_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
-  winsize size{kRows, kColumns, 0, 0};
+  winsize size{static_cast<unsigned short>(launch.rows), static_cast<unsigned short>(launch.columns), 0, 0};
   int master = -1;
   pid_t leader = forkpty(&master, nullptr, nullptr, &size);
   if (leader == 0) {

@@ -8,6 +8,8 @@
 //   expect HEX     waits until the 25 rows, joined by line feeds and in
 //                  UTF-8, read HEX                 -> "ok", or "differs HEX"
 //                  with the rows read after the wait ran out
+//   ended          waits for dotmenu to end        -> "exited N", "killed by
+//                  signal N", or "running" when it has not ended in time
 //
 //   dotmenu_pty_walk DIR WORD...
 #include <cstdio>
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
       if (!session->wait_until([&] { return screen_text(*session) == want; }, kSettleMs)) {
         answer = "differs " + to_hex(screen_text(*session));
       }
+    } else if (command == "ended") {
+      dotmenu::JobEvent e = session->wait_event(kSettleMs);
+      answer = e.kind == dotmenu::JobEvent::Kind::kNone ? "running" : dotmenu::describe(e);
     } else {
       answer = "fail unknown command " + command;
     }

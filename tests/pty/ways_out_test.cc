@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -27,6 +28,12 @@ constexpr int kPromptRow = 5;  // of the worked example's top block
 void expect_raw(const termios& t) {
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u) << modes_text(t);
   EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u) << modes_text(t);
+}
+
+// The line after the end on a terminal smaller than the screens.
+std::string size_note(int rows, int columns) {
+  return "dotmenu: the terminal had " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+         " columns; screens need 25 rows and 80 columns, so some rows were out of sight\r\n";
 }
 
 class WaysOut : public testing::Test {
@@ -67,6 +74,18 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
   for (auto [signo, name] : crashes) {
     all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
   }
+  // Every other signal whose default action ends the process: the modes are
+  // put back, then the program dies of it.
+  const std::pair<int, const char*> ending[] = {
+      {SIGPIPE, "SIGPIPE"},         {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+      {SIGALRM, "SIGALRM"},         {SIGXCPU, "SIGXCPU"},     {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},         {SIGSYS, "SIGSYS"},       {SIGIO, "SIGIO"},
+      {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMIN + 1, "SIGRTMIN+1"}, {SIGRTMAX, "SIGRTMAX"},
+  };
+  for (auto [signo, name] : ending) {
+    all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
+  }
   for (const Case& c : all) {
     SCOPED_TRACE(c.why);
     PtySession s(launch(c.doc));
@@ -76,6 +95,46 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
     expect_raw(s.modes());
     c.act(s);
     EXPECT_EQ(describe(s.wait_event()), c.end);
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  }
+}
+
+TEST_F(WaysOut, SignalsThatComeTogetherAllPutTheModesBack) {
+  // A signal that comes while another is being acted on: the program still
+  // ends by an ending one, with the modes put back.
+  struct Case {
+    std::function<void(PtySession&)> act;
+    std::vector<int> may_end_by;  // the signals the program may die of
+    const char* why;
+  };
+  auto burst = [](std::vector<int> signals) {
+    return [signals](PtySession& s) {
+      for (int signo : signals) kill(s.pid(), signo);
+    };
+  };
+  const Case cases[] = {
+      {burst({SIGWINCH, SIGUSR1, SIGRTMIN, SIGTERM, SIGWINCH}), {SIGUSR1, SIGRTMIN, SIGTERM}, "four signals at once"},
+      {burst({SIGRTMIN + 2, SIGRTMIN + 2, SIGALRM}), {SIGRTMIN + 2, SIGALRM}, "a real-time signal twice, then another"},
+      {[](PtySession& s) {
+         s.type("\x1a");  // stopped by Ctrl+Z: the signal waits for the go
+         EXPECT_EQ(describe(s.wait_event()), "stopped by signal " + std::to_string(SIGTSTP));
+         kill(s.pid(), SIGUSR2);
+         kill(s.pid(), SIGCONT);
+       },
+       {SIGUSR2},
+       "a signal sent while stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PtySession s(launch());
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    s.pump(20);
+    c.act(s);
+    JobEvent end = s.wait_event();
+    if (end.kind == JobEvent::Kind::kContinued) end = s.wait_event();
+    ASSERT_EQ(end.kind, JobEvent::Kind::kKilled) << describe(end);
+    EXPECT_NE(std::find(c.may_end_by.begin(), c.may_end_by.end(), end.value), c.may_end_by.end()) << describe(end);
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
   }
 }
@@ -261,6 +320,7 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
     }
     Launch l = launch();
     l.program = DOTMENU_FAULTS_BINARY;
+    l.rows = 24;  // the crash handler tells of the small terminal too
     PtySession s(l);
     if (!s.ok()) GTEST_SKIP() << s.failure();
     ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
@@ -269,6 +329,7 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
     s.type(c.key);
     EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(SIGSEGV));
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+    EXPECT_NE(s.transcript().find(size_note(24, 80)), std::string::npos) << s.transcript();
   }
   if (left_out) {
     GTEST_SKIP() << "the null write: UndefinedBehaviorSanitizer reports it and exits with status 1 before any signal";
@@ -340,6 +401,7 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
       {"menu.txt", "\x1b", prompt, "Escape"},
       {"menu.txt", ".", prompt, "the quit key"},
       {"menu.txt", "z", prompt + "z", "z at the top"},
+      {"menu.txt", "q\r", "type return to continue", "Return after the notice of a missing block, echoed as a CR"},
       {"noup.txt", "z", ".zzz", "a fatal error"},
       {"missing.txt", "", "error: cannot open missing.txt", "a fatal error at start"},
   };
@@ -358,6 +420,98 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
     EXPECT_EQ(column, 0) << s.screen_dump();
     ASSERT_GT(row, 0) << s.screen_dump();
     EXPECT_EQ(s.row(row - 1), c.last_row) << s.screen_dump();
+  }
+}
+
+TEST_F(WaysOut, TerminalSmallerThanTheScreensIsToldOfAfterTheEnd) {
+  struct Case {
+    int rows, columns;
+    std::function<void(PtySession&)> act;
+    std::string end;   // as `describe` prints it
+    std::string note;  // what follows the program's last screen bytes, the terminal's own CR LF included
+    const char* why;
+  };
+  auto typing = [](std::string keys) { return [keys](PtySession& s) { s.type(keys); }; };
+  const std::string killed_by_term = "killed by signal " + std::to_string(SIGTERM);
+  const Case cases[] = {
+      {24, 80, typing("\x1b"), "exited 0", size_note(24, 80), "one row short, Escape"},
+      {25, 79, typing("."), "exited 0", size_note(25, 79), "one column short, the quit key"},
+      {20, 40, typing("z"), "exited 0", size_note(20, 40), "both short, z at the top"},
+      {24, 80, [](PtySession& s) { kill(s.pid(), SIGTERM); }, killed_by_term, size_note(24, 80),
+       "an end by a signal: the line comes before the program dies of it"},
+      {24, 80, typing("\x03"), "killed by signal " + std::to_string(SIGINT), size_note(24, 80), "Ctrl+C"},
+      {25, 80, typing("\x1b"), "exited 0", "", "large enough"},
+      {60, 200, typing("\x1b"), "exited 0", "", "larger"},
+  };
+  // The same keys on a terminal of 80 by 25 give the very bytes the screens are made of.
+  auto screens = [&](const Case& c) {
+    PtySession s(launch());
+    if (!s.ok()) return std::string();
+    s.wait_row(kPromptRow, kMainPrompt);
+    s.pump(20);
+    c.act(s);
+    s.wait_event();
+    return s.transcript();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Launch l = launch();
+    l.rows = c.rows;
+    l.columns = c.columns;
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    s.pump(20);
+    c.act(s);
+    EXPECT_EQ(describe(s.wait_event()), c.end);
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+    EXPECT_EQ(s.transcript(), screens(c) + c.note);
+  }
+}
+
+TEST_F(WaysOut, SmallestSizeSeenIsToldOf) {
+  // Rows and columns each at their smallest, though never at the same time.
+  PtySession s(launch());
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  for (auto [rows, columns] : {std::pair{30, 100}, std::pair{22, 90}, std::pair{26, 70}, std::pair{25, 80}}) {
+    SCOPED_TRACE(std::to_string(rows) + " by " + std::to_string(columns));
+    std::size_t before = s.transcript().size();
+    s.resize(rows, columns);
+    ASSERT_TRUE(s.wait_until([&] { return s.transcript().size() > before; })) << "redrawn";
+    s.pump(20);
+  }
+  s.type("\x1b");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  const std::string note = size_note(22, 70);
+  ASSERT_GE(s.transcript().size(), note.size());
+  EXPECT_EQ(s.transcript().substr(s.transcript().size() - note.size()), note);
+}
+
+TEST_F(WaysOut, NothingIsToldWithoutAScreenOnTheTerminal) {
+  struct Case {
+    const char* doc;
+    bool output_to_pipe;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"menu.txt", true, "the screens go to a pipe"},
+      {"missing.txt", false, "an error before any screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Launch l = launch(c.doc);
+    l.rows = 24;
+    l.stalled_stdout = c.output_to_pipe;
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    if (c.output_to_pipe) {
+      ASSERT_TRUE(s.wait_until([&] { return s.stalled_bytes() > 0; }));
+      s.pump(50);
+      s.type("\x1b");
+    }
+    EXPECT_EQ(describe(s.wait_event()).substr(0, 6), "exited");
+    EXPECT_EQ(s.transcript().find("dotmenu: the terminal had"), std::string::npos) << s.transcript();
   }
 }
 

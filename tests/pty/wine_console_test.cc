@@ -98,6 +98,24 @@ TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
 
+TEST(WineConsole, EchoedReturnAtTheEndLeavesTheShellALineOfItsOwn) {
+  TempDir dir;
+  dir.write("menu.txt", worked_example());
+  PtySession s(launch_in(dir.path(), {"menu.txt"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  // "q" selects nothing: the notice waits, and its Return ends the program at the top.
+  s.type("q");
+  ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("continue") != std::string::npos; })) << s.screen_dump();
+  s.type("\r");
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  expect_terminal_put_back(s);
+  auto [row, column] = s.cursor();
+  EXPECT_EQ(column, 0) << s.screen_dump();
+  ASSERT_GT(row, 0) << s.screen_dump();
+  EXPECT_EQ(s.row(row - 1), "type return to continue") << s.screen_dump();
+}
+
 TEST(WineConsole, CtrlCEndsTheProgram) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
