@@ -56,7 +56,7 @@ out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
 [ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
 # The examples where the manual pages say they are.
 examples="$work/root/usr/share/doc/dotmenu/examples"
-for example in tour.txt broken.txt; do
+for example in tour.txt broken.txt menu.txt; do
   cmp -s "$examples/$example" "$src/examples/$example" || fail "the package's examples/$example is not the sources' one"
 done
 out=$("$root/dotmenu-check" "$examples/tour.txt" 2>&1) || fail "dotmenu-check on the tour: status $?: $out"
