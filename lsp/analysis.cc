@@ -1,0 +1,42 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+
+#include "browser/document.h"
+
+namespace dotmenu {
+
+namespace {
+
+std::string_view up_to_end_marker(const std::string& text) {
+  std::size_t end = text.find(static_cast<char>(kEndMarker));
+  return std::string_view(text).substr(0, end == std::string::npos ? text.size() : end);
+}
+
+}  // namespace
+
+Analysis::Analysis(std::string text)
+    : text_(std::move(text)),
+      too_big_(text_.size() >= kDocumentSpace),
+      document_(too_big_ ? DocumentBytes() : make_document(text_)),
+      browsed_(too_big_ ? std::string_view() : up_to_end_marker(text_)),
+      check_(too_big_ ? too_big_result() : check_document(document_, CheckOptions{})),
+      lines_(browsed_),
+      structure_(read_structure(browsed_, lines_)),
+      utf8_(!too_big_ && is_utf8_document(document_.data(), browsed_.size())) {}
+
+const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
+  for (const AuthorBlock& b : structure_.blocks) {
+    if (b.header == number) return &b;
+  }
+  return nullptr;
+}
+
+const AuthorBlock* Analysis::block_holding(std::size_t number) const {
+  auto after = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), number,
+                                [](std::size_t n, const AuthorBlock& b) { return n < b.header; });
+  if (after == structure_.blocks.begin()) return nullptr;
+  return &*(after - 1);
+}
+
+}  // namespace dotmenu
