@@ -1,6 +1,7 @@
 // dotmenu: browse a tree of text screens kept in one plain text file.
 // main() only wires the terminal console to the browser.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,6 +118,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  // A write past the file size limit then fails with EFBIG and is reported
+  // as any failed write is, instead of killing the program mid-screen.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -38,10 +38,12 @@ void report_missing(Browser& b) {
 
 }  // namespace
 
+std::size_t block_text_start(std::size_t feed) { return feed + kHeaderBytes; }
+
 bool open_block(Browser& b) {
   b.console.put_string("\n");
   find_block(b);
-  b.text_pos += kHeaderBytes;
+  b.text_pos = block_text_start(b.text_pos);
   return b.code_missing == 0;
 }
 

@@ -17,6 +17,10 @@ namespace dotmenu {
 // `take_choice` and `take_step`, or `recover`. Between passes the whole
 // state of the browser is in the `Browser` object.
 
+/// Where the text of the block whose header line's line feed is at `feed`
+/// begins: the byte after the header line's code.
+std::size_t block_text_start(std::size_t feed);
+
 /// Writes the pass's line end, finds the block `search_key` names and moves
 /// `text_pos` on to its text. Returns false, with `code_missing` 1, when no
 /// header line holds the code.

@@ -3,7 +3,9 @@
 #ifndef DOTMENU_BROWSER_PROMPT_H_
 #define DOTMENU_BROWSER_PROMPT_H_
 
+#include "browser/startup.h"
 #include "browser/state.h"
+#include "console/console.h"
 
 namespace dotmenu {
 
@@ -13,6 +15,22 @@ inline constexpr unsigned char kCodeKey = '?';
 inline constexpr unsigned char kQuitKey = '.';
 /// The key that shows the help screen.
 inline constexpr unsigned char kHelpKey = '\\';
+
+/// A key that the prompt or the browse loop takes as a command, so that it
+/// never selects a child block.
+struct CommandKey {
+  unsigned char key;
+  const char* why;  ///< what it does instead, in words: "\".\" ends dotmenu"
+};
+
+/// Every command key. kCodeKey is none: typed again at once, it selects.
+inline constexpr CommandKey kCommandKeys[] = {
+    {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
+    {kQuitKey, "\".\" ends dotmenu"},
+    {kHelpKey, "\"\\\" shows the help screen"},
+    {static_cast<unsigned char>(kKeyEscape), "Escape ends dotmenu"},
+    {static_cast<unsigned char>(kNoKey), "no key gives a zero byte"},
+};
 
 /// Waits for a key and returns it, 0x01 to 0xFF; ends the program with
 /// status 0 on Escape and at the end of the key input.

@@ -4,42 +4,27 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/pc_keys.h"
 #include "text/codec.h"
 
 namespace dotmenu {
 
 namespace {
 
-// An extended key by its scan code (the PC's own key numbers, which the
-// extended-key codes come from), with its virtual-key code for consoles that
-// leave the scan code out, and its codes with no modifier and with Ctrl alone.
+// An extended key by its scan code (the PC's own key numbers), with its
+// virtual-key code for consoles that leave the scan code out. With Ctrl it
+// is the key's own Ctrl code, where it has one.
 struct ExtendedKey {
   std::uint16_t scan;
   std::uint16_t vk;
   int plain;
-  int ctrl;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {0x48, 0x26, 0x1E, kKeyUnknown},  // Up
-    {0x50, 0x28, 0x1F, kKeyUnknown},  // Down
-    {0x4D, 0x27, 0x1C, 0xD0},         // Right, Ctrl+Right
-    {0x4B, 0x25, 0x1D, 0xD1},         // Left, Ctrl+Left
-    {0x47, 0x24, 0xC8, 0xCC},         // Home, Ctrl+Home
-    {0x4F, 0x23, 0xC9, 0xCD},         // End, Ctrl+End
-    {0x49, 0x21, 0xCA, kKeyUnknown},  // Page Up
-    {0x51, 0x22, 0xCB, kKeyUnknown},  // Page Down
-    {0x52, 0x2D, 0xCE, kKeyUnknown},  // Insert
-    {0x53, 0x2E, 0xCF, kKeyUnknown},  // Delete
-    {0x3B, 0x70, 0xD2, kKeyUnknown},  // F1
-    {0x3C, 0x71, 0xD3, kKeyUnknown},  // F2
-    {0x3D, 0x72, 0xD4, kKeyUnknown},  // F3
-    {0x3E, 0x73, 0xD5, kKeyUnknown},  // F4
-    {0x3F, 0x74, 0xD6, kKeyUnknown},  // F5
-    {0x40, 0x75, 0xD7, kKeyUnknown},  // F6
-    {0x41, 0x76, 0xD8, kKeyUnknown},  // F7
-    {0x42, 0x77, 0xD9, kKeyUnknown},  // F8
-    {0x43, 0x78, 0xDA, kKeyUnknown},  // F9
-    {0x44, 0x79, 0xDB, kKeyUnknown},  // F10
+    {0x48, 0x26, pc::kUp},     {0x50, 0x28, pc::kDown},   {0x4D, 0x27, pc::kRight},  {0x4B, 0x25, pc::kLeft},
+    {0x47, 0x24, pc::kHome},   {0x4F, 0x23, pc::kEnd},    {0x49, 0x21, pc::kPageUp}, {0x51, 0x22, pc::kPageDown},
+    {0x52, 0x2D, pc::kInsert}, {0x53, 0x2E, pc::kDelete}, {0x3B, 0x70, pc::kF1},     {0x3C, 0x71, pc::kF2},
+    {0x3D, 0x72, pc::kF3},     {0x3E, 0x73, pc::kF4},     {0x3F, 0x74, pc::kF5},     {0x40, 0x75, pc::kF6},
+    {0x41, 0x76, pc::kF7},     {0x42, 0x77, pc::kF8},     {0x43, 0x78, pc::kF9},     {0x44, 0x79, pc::kF10},
 };
 
 // Keys that type a control character, for consoles that leave the character
@@ -49,10 +34,10 @@ struct ControlKey {
   int code;
 };
 constexpr ControlKey kControlKeys[] = {
-    {0x08, 0x08},         // Backspace
-    {0x09, 0x09},         // Tab
-    {0x0D, 0x0D},         // Enter
-    {0x1B, kKeyEscape},   // Escape
+    {0x08, 0x08},        // Backspace
+    {0x09, 0x09},        // Tab
+    {0x0D, 0x0D},        // Enter
+    {0x1B, kKeyEscape},  // Escape
 };
 
 // Keys that only modify others, and the lock keys: pressed alone they are no key.
@@ -112,7 +97,7 @@ bool KeyEventDecoder::key_of_untyped(const ConsoleKeyEvent& e, ConsoleKey& key) 
     if (e.scan != 0 ? e.scan != k.scan : e.vk != k.vk) continue;
     // As on a terminal: Ctrl alone has its own codes, any other modifier makes a key the table has not.
     if (held == 0) key.code = k.plain;
-    if (held != 0 && (held & ~kCtrl) == 0) key.code = k.ctrl;
+    if (held != 0 && (held & ~kCtrl) == 0) key.code = ctrl_code(k.plain);
     break;
   }
   return true;
@@ -133,7 +118,8 @@ bool KeyEventDecoder::key_of_typed(const ConsoleKeyEvent& e, ConsoleKey& key) {
   if ((held & kAlt) != 0 && (held & kCtrl) == 0) {
     key = {kKeyUnknown, true};
   } else if (is_low_surrogate(c)) {
-    key = high != 0 ? key_of_character(0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00)) : ConsoleKey{kKeyUnknown, true};
+    key =
+        high != 0 ? key_of_character(0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00)) : ConsoleKey{kKeyUnknown, true};
   } else {
     key = key_of_character(c);
   }

@@ -5,38 +5,11 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "text/codec.h"
 
 namespace dotmenu {
 namespace {
-
-// The PC's extended-key codes that a terminal key can stand for.
-namespace pc {
-constexpr int kRight = 0x1C;
-constexpr int kLeft = 0x1D;
-constexpr int kUp = 0x1E;
-constexpr int kDown = 0x1F;
-constexpr int kHome = 0xC8;
-constexpr int kEnd = 0xC9;
-constexpr int kPageUp = 0xCA;
-constexpr int kPageDown = 0xCB;
-constexpr int kCtrlHome = 0xCC;
-constexpr int kCtrlEnd = 0xCD;
-constexpr int kInsert = 0xCE;
-constexpr int kDelete = 0xCF;
-constexpr int kCtrlRight = 0xD0;
-constexpr int kCtrlLeft = 0xD1;
-constexpr int kF1 = 0xD2;
-constexpr int kF2 = 0xD3;
-constexpr int kF3 = 0xD4;
-constexpr int kF4 = 0xD5;
-constexpr int kF5 = 0xD6;
-constexpr int kF6 = 0xD7;
-constexpr int kF7 = 0xD8;
-constexpr int kF8 = 0xD9;
-constexpr int kF9 = 0xDA;
-constexpr int kF10 = 0xDB;
-}  // namespace pc
 
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
@@ -52,40 +25,34 @@ constexpr int kCtrlOnly = 5;
 // Parameters are capped well below overflow; no key has a larger one.
 constexpr int kLargestParameter = 9999;
 
-// A key named by its final byte: CSI X, CSI 1;m X and SS3 X.
+// A key named by its final byte: CSI X, CSI 1;m X and SS3 X. With Ctrl it
+// is the key's own Ctrl code, where it has one.
 struct FinalKey {
   unsigned char final;  // the final byte
-  int plain;            // the key with no modifier
-  int ctrl;             // the key with Ctrl alone
+  int key;              // the key with no modifier
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', pc::kUp, kKeyUnknown},       {'B', pc::kDown, kKeyUnknown},
-    {'C', pc::kRight, pc::kCtrlRight}, {'D', pc::kLeft, pc::kCtrlLeft},
-    {'H', pc::kHome, pc::kCtrlHome},   {'F', pc::kEnd, pc::kCtrlEnd},
+    {'A', pc::kUp}, {'B', pc::kDown}, {'C', pc::kRight}, {'D', pc::kLeft}, {'H', pc::kHome}, {'F', pc::kEnd},
 };
 // F1 to F4 are keys only as SS3 P to S. As CSI they come only with a
 // modifier, which no PC key has; and CSI 1;1R is also a cursor position
 // report for row 1, column 1.
 constexpr FinalKey kSs3OnlyKeys[] = {
-    {'P', pc::kF1, kKeyUnknown},
-    {'Q', pc::kF2, kKeyUnknown},
-    {'R', pc::kF3, kKeyUnknown},
-    {'S', pc::kF4, kKeyUnknown},
+    {'P', pc::kF1},
+    {'Q', pc::kF2},
+    {'R', pc::kF3},
+    {'S', pc::kF4},
 };
 
 // A key named by its number: CSI n ~ and CSI n;m ~ (rxvt: CSI n ^ with Ctrl).
 struct NumberKey {
   int number;  // the first parameter
-  int plain;   // the key with no modifier
-  int ctrl;    // the key with Ctrl alone
+  int key;     // the key with no modifier
 };
 constexpr NumberKey kNumberKeys[] = {
-    {1, pc::kHome, pc::kCtrlHome}, {2, pc::kInsert, kKeyUnknown}, {3, pc::kDelete, kKeyUnknown},
-    {4, pc::kEnd, pc::kCtrlEnd},   {5, pc::kPageUp, kKeyUnknown}, {6, pc::kPageDown, kKeyUnknown},
-    {7, pc::kHome, pc::kCtrlHome}, {8, pc::kEnd, pc::kCtrlEnd},   {11, pc::kF1, kKeyUnknown},
-    {12, pc::kF2, kKeyUnknown},    {13, pc::kF3, kKeyUnknown},    {14, pc::kF4, kKeyUnknown},
-    {15, pc::kF5, kKeyUnknown},    {17, pc::kF6, kKeyUnknown},    {18, pc::kF7, kKeyUnknown},
-    {19, pc::kF8, kKeyUnknown},    {20, pc::kF9, kKeyUnknown},    {21, pc::kF10, kKeyUnknown},
+    {1, pc::kHome}, {2, pc::kInsert}, {3, pc::kDelete}, {4, pc::kEnd}, {5, pc::kPageUp}, {6, pc::kPageDown},
+    {7, pc::kHome}, {8, pc::kEnd},    {11, pc::kF1},    {12, pc::kF2}, {13, pc::kF3},    {14, pc::kF4},
+    {15, pc::kF5},  {17, pc::kF6},    {18, pc::kF7},    {19, pc::kF8}, {20, pc::kF9},    {21, pc::kF10},
 };
 
 // The Linux console sends F1 to F5 as ESC "[[" and one of these.
@@ -118,9 +85,9 @@ bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-int with_modifier(int plain, int ctrl, int modifier) {
+int with_modifier(int plain, int modifier) {
   if (modifier == kNoModifier) return plain;
-  if (modifier == kCtrlOnly) return ctrl;
+  if (modifier == kCtrlOnly) return ctrl_code(plain);
   return kKeyUnknown;
 }
 
@@ -134,7 +101,7 @@ const FinalKey* find_final_key(const FinalKey (&table)[N], unsigned char final) 
 
 int number_key(int number, int modifier) {
   for (const NumberKey& k : kNumberKeys) {
-    if (k.number == number) return with_modifier(k.plain, k.ctrl, modifier);
+    if (k.number == number) return with_modifier(k.key, modifier);
   }
   return kKeyUnknown;
 }
@@ -172,7 +139,7 @@ int csi_key(const unsigned char* params, std::size_t len, unsigned char final) {
   }
   const FinalKey* k = find_final_key(kFinalKeys, final);
   if (k == nullptr || p->first > 1) return kKeyUnknown;
-  return with_modifier(k->plain, k->ctrl, p->modifier);
+  return with_modifier(k->key, p->modifier);
 }
 
 // rxvt ends its Shift forms in "$" (ESC "[7$" Shift+Home), which is an
@@ -224,11 +191,11 @@ KeyDecode decode_csi(const unsigned char* b, std::size_t n, bool complete) {
 int ss3_key(unsigned char final) {
   // rxvt sends Ctrl with an arrow as SS3 and the letter in lower case.
   if (final >= 'a' && final <= 'd') {
-    return find_final_key(kFinalKeys, final - 'a' + 'A')->ctrl;
+    return ctrl_code(find_final_key(kFinalKeys, final - 'a' + 'A')->key);
   }
   const FinalKey* k = find_final_key(kFinalKeys, final);
   if (k == nullptr) k = find_final_key(kSs3OnlyKeys, final);
-  return k == nullptr ? kKeyUnknown : k->plain;
+  return k == nullptr ? kKeyUnknown : k->key;
 }
 
 // ESC "O" and one printable byte.

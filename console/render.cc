@@ -9,9 +9,6 @@ namespace {
 // below 0x20 is shown as its glyph.
 constexpr std::uint32_t kPassingControls = 1u << 0x07 | 1u << 0x08 | 1u << 0x09 | 1u << 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
-// Terminals take U+0080 to U+009F as C1 controls (U+009B is CSI).
-constexpr char32_t kC1First = 0x80;
-constexpr char32_t kC1Last = 0x9F;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 }  // namespace
@@ -54,7 +51,7 @@ void Renderer::put_held(const Utf8Decode& d, std::string& out) {
   std::size_t held = held_n_;
   held_n_ = 0;
   if (d.status == Utf8Status::kWellFormed) {
-    if (d.cp >= kC1First && d.cp <= kC1Last) {
+    if (is_c1_control(d.cp)) {
       out += kReplacement;
     } else {
       out.append(reinterpret_cast<const char*>(held_), held);

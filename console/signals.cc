@@ -12,8 +12,28 @@ namespace dotmenu {
 
 namespace {
 
-// The signals after which the program puts the terminal back and ends.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals after which the program puts the terminal back and ends:
+// every one whose default action ends the process, but the crashes below
+// and SIGXFSZ, which `main` ignores. The real-time signals join them at run
+// time, since the C library decides where they begin.
+constexpr int kEndSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Calls `f` with every ending signal.
+template <class F>
+void for_each_end_signal(F f) {
+  for (int s : kEndSignals) f(s);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+#endif
+}
 // The signals of a fault, after which the program cannot go on.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 // The alternate stack of the crash handlers: a stack overflow leaves no room
@@ -70,10 +90,12 @@ void set_action(int signo, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   if (handler == on_signal) {
-    // One handler at a time. No SA_RESTART: a write blocked on a stalled
-    // reader must give way to the signal. The key wait's poll loops on
-    // EINTR; the loader's reads are over before the handlers come.
-    for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+    // One handler at a time: a signal that comes meanwhile waits for this
+    // one to return, and is then noted in its turn. No SA_RESTART: a write
+    // blocked on a stalled reader must give way to the signal. The key
+    // wait's poll loops on EINTR; the loader's reads are over before the
+    // handlers come.
+    for_each_end_signal([&](int s) { sigaddset(&sa.sa_mask, s); });
     sigaddset(&sa.sa_mask, SIGTSTP);
     sigaddset(&sa.sa_mask, SIGCONT);
     sigaddset(&sa.sa_mask, SIGWINCH);
@@ -130,9 +152,9 @@ bool watch_signals() {
   // A signal ignored at start was ignored on purpose (nohup, a background
   // job): it stays so. SIGCONT is always watched, since after any stop the
   // terminal has to be taken again.
-  for (int s : kEndSignals) {
+  for_each_end_signal([](int s) {
     if (!was_ignored(s)) set_action(s, on_signal);
-  }
+  });
   if (!was_ignored(SIGTSTP)) set_action(SIGTSTP, on_signal);
   set_action(SIGCONT, on_signal);
   set_action(SIGWINCH, on_signal);

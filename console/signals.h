@@ -3,8 +3,11 @@
 // self-pipe, so that a key wait polling `signal_fd` wakes up; the terminal
 // console then acts on `take_signal` in a fixed order, outside any handler.
 //
-// Watched: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which end the
-// program once the terminal is put back; SIGTSTP, which stops it; SIGCONT,
+// Watched: every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+// SIGVTALRM, SIGPROF, SIGSYS, SIGIO, SIGPWR and SIGSTKFLT where the system
+// has them, SIGRTMIN to SIGRTMAX), which end the program once the terminal
+// is put back, by the first of them that came; SIGTSTP, which stops it; SIGCONT,
 // after which it takes the terminal again; SIGWINCH, after which it draws
 // the screen again. A signal that was ignored when the program started
 // (nohup, a background job of a shell without job control) stays ignored;

@@ -12,9 +12,10 @@
 // Document bytes never reach the terminal raw: the renderer turns every byte
 // that a terminal could take as a control into a visible glyph.
 //
-// Signals are acted on in the key wait (console/signals.h): SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and SIGPIPE write out what is pending, put the terminal
-// back and throw `SignalExit`; SIGTSTP puts the terminal back and stops;
+// Signals are acted on in the key wait (console/signals.h): an ending one
+// (SIGINT, SIGTERM, SIGHUP and every other whose default action ends the
+// process) writes out what is pending, puts the terminal back and throws
+// `SignalExit`; SIGTSTP puts the terminal back and stops;
 // SIGCONT takes raw mode again and redraws the screen that was showing;
 // SIGWINCH redraws it. A signal that comes while a write waits for a
 // stalled reader is acted on at once: an ending one drops what is still

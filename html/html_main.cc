@@ -1,6 +1,7 @@
 // dotmenu-html: publishes a document as a static web site, one page for every
 // key wait of dotmenu that keys reach, each showing the screen a terminal
 // shows there. main() only reads the command line and writes the site.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,6 +60,7 @@ std::vector<dotmenu::SiteFile> site_files(const std::vector<dotmenu::Page>& page
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file size limit is a write error, EFBIG
   if (answer_info_request(argc, argv)) return std::fflush(stdout) == 0 ? 0 : kFailed;
   if (argc < 3) {
     std::fputs(kUsage, stderr);

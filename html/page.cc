@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "console/pc_keys.h"
 #include "console/render.h"
 #include "text/codec.h"
 
@@ -22,18 +23,42 @@ constexpr CharacterReference kReferences[] = {
     {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
 };
 
-// The names of the keys whose codes are not a character of their own.
+// The names of the keys whose codes are not a character of their own, but
+// for the extended keys, which kPcKeys names.
 struct KeyName {
   int code;
   const char* name;
 };
 constexpr KeyName kKeyNames[] = {
-    {0x08, "Backspace"}, {0x09, "Tab"},        {0x0D, "Enter"},     {0x1C, "Right"},     {0x1D, "Left"},
-    {0x1E, "Up"},        {0x1F, "Down"},       {0x20, "Space"},     {0xC8, "Home"},      {0xC9, "End"},
-    {0xCA, "PgUp"},      {0xCB, "PgDn"},       {0xCC, "Ctrl+Home"}, {0xCD, "Ctrl+End"},  {0xCE, "Ins"},
-    {0xCF, "Del"},       {0xD0, "Ctrl+Right"}, {0xD1, "Ctrl+Left"}, {0xD2, "F1"},        {0xD3, "F2"},
-    {0xD4, "F3"},        {0xD5, "F4"},         {0xD6, "F5"},        {0xD7, "F6"},        {0xD8, "F7"},
-    {0xD9, "F8"},        {0xDA, "F9"},         {0xDB, "F10"},       {0xFF, "other key"},
+    {0x08, "Backspace"}, {0x09, "Tab"}, {0x0D, "Enter"}, {0x20, "Space"}, {kKeyUnknown, "other key"},
+};
+
+// The keys a page's script reads by the name a web browser gives them
+// (KeyboardEvent.key), and the code each stands for with no modifier.
+constexpr KeyName kWebKeys[] = {
+    {0x08, "Backspace"},
+    {0x09, "Tab"},
+    {0x0D, "Enter"},
+    {pc::kRight, "ArrowRight"},
+    {pc::kLeft, "ArrowLeft"},
+    {pc::kUp, "ArrowUp"},
+    {pc::kDown, "ArrowDown"},
+    {pc::kHome, "Home"},
+    {pc::kEnd, "End"},
+    {pc::kPageUp, "PageUp"},
+    {pc::kPageDown, "PageDown"},
+    {pc::kInsert, "Insert"},
+    {pc::kDelete, "Delete"},
+    {pc::kF1, "F1"},
+    {pc::kF2, "F2"},
+    {pc::kF3, "F3"},
+    {pc::kF4, "F4"},
+    {pc::kF5, "F5"},
+    {pc::kF6, "F6"},
+    {pc::kF7, "F7"},
+    {pc::kF8, "F8"},
+    {pc::kF9, "F9"},
+    {pc::kF10, "F10"},
 };
 
 constexpr char kStyle[] =
@@ -48,14 +73,12 @@ constexpr char kStyle[] =
 // for that code; on a continue prompt or the help screen any key but Escape
 // follows the one link. Keys held with Ctrl, Alt or Meta stay the browser's
 // (find, copy, back), but for Ctrl with Home, End and the side arrows.
+// N maps a key's name to its code, C the names of the keys that have a code
+// of their own with Ctrl; the script's text is made from kWebKeys and kPcKeys.
 constexpr char kScriptHead[] = "(function(){var H=\"";
 constexpr char kScriptTail[] =
-    "\",N={Backspace:8,Tab:9,Enter:13,ArrowRight:28,ArrowLeft:29,ArrowUp:30,ArrowDown:31,"
-    "Home:200,End:201,PageUp:202,PageDown:203,Insert:206,Delete:207},"
-    "C={Home:204,End:205,ArrowRight:208,ArrowLeft:209},"
     "M=/^(Shift|Control|Alt|AltGraph|Meta|OS|CapsLock|NumLock|ScrollLock|Fn|FnLock|Hyper|Super|Symbol|"
     "SymbolLock|Dead|Compose|Process|Unidentified)$/,nav=document.getElementById(\"keys\");"
-    "for(var i=1;i<=10;i++)N[\"F\"+i]=209+i;"
     "function code(e){var k=e.key,c,i;"
     "if(e.ctrlKey&&!e.altKey&&!e.metaKey&&C[k])return C[k];"
     // Ctrl and Alt together are AltGr on some keyboards: a character.
@@ -83,6 +106,10 @@ void append_escaped_byte(unsigned char c, std::string& out) {
 }
 
 std::string key_label(int code) {
+  for (const PcKey& k : kPcKeys) {
+    if (k.plain == code) return k.name;
+    if (k.ctrl == code) return std::string("Ctrl+") + k.name;
+  }
   for (const KeyName& k : kKeyNames) {
     if (k.code == code) return k.name;
   }
@@ -102,10 +129,25 @@ std::string hex2(int code) {
   return hex;
 }
 
+// A script object of the web keys' names and their codes, `with_ctrl`:
+// their Ctrl codes, of the keys that have one.
+std::string web_key_codes(bool with_ctrl) {
+  std::string s = "{";
+  for (const KeyName& k : kWebKeys) {
+    int code = with_ctrl ? ctrl_code(k.code) : k.code;
+    if (code == kKeyUnknown) continue;
+    if (s.size() > 1) s += ',';
+    s += k.name;
+    s += ':';
+    s += std::to_string(code);
+  }
+  return s + "}";
+}
+
 std::string script() {
   std::string s = kScriptHead;
   for (int b = 0x80; b <= 0xFF; ++b) append_cp437_glyph(static_cast<unsigned char>(b), s);
-  return s + kScriptTail;
+  return s + "\",N=" + web_key_codes(false) + ",C=" + web_key_codes(true) + "," + kScriptTail;
 }
 
 void append_links(const Page& page, const std::vector<std::string>& names, std::string& out) {

@@ -21,7 +21,7 @@ void ScreenConsole::set_cursor(int row, int column) {
 int ScreenConsole::poll_key() {
   if (!quiet_) renderer_.flush(bytes_);
   keep_raw_ = false;
-  return answer_(waits_++);
+  return driven_key();
 }
 
 int ScreenConsole::read_key_echo() {
@@ -36,14 +36,12 @@ void ScreenConsole::start_over(std::string_view screen) {
   bytes_.assign(screen);
   screen_from_ = 0;
   clears_ = 0;
-  waits_ = 0;
 }
 
 void ScreenConsole::restore(const Mark& m) {
   bytes_.resize(m.length);
   screen_from_ = m.screen_from;
   clears_ = m.clears;
-  waits_ = m.waits;
   renderer_ = m.renderer;
 }
 

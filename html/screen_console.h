@@ -1,30 +1,27 @@
 // A console that keeps, instead of writing them, the bytes the terminal
-// console would send to a terminal, and hands each key wait to its owner:
-// the owner answers with a key, or throws to stop the browser there. The
+// console would send to a terminal; the driver answers its key waits. The
 // browser's routines run over it unchanged, so that what a terminal would
 // show at each key wait can be read off the kept bytes.
 #ifndef DOTMENU_HTML_SCREEN_CONSOLE_H_
 #define DOTMENU_HTML_SCREEN_CONSOLE_H_
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "browser/driver.h"
 #include "console/render.h"
 
 namespace dotmenu {
 
-class ScreenConsole : public Console {
+class ScreenConsole : public DrivenConsole {
  public:
   /// Where the console stands, to come back to it: `restore` undoes every
-  /// output and key wait since `snapshot`.
+  /// output since `snapshot`.
   struct Mark {
     std::size_t length = 0;       // bytes kept
     std::size_t screen_from = 0;  // where the last clear began
     int clears = 0;
-    int waits = 0;
     Renderer renderer;
   };
 
@@ -39,24 +36,20 @@ class ScreenConsole : public Console {
   /// Keeps the terminal console's cursor sequence.
   void set_cursor(int row, int column) override;
   /// Lets the renderer go of what it holds, as the terminal console does
-  /// before each key wait, then asks the owner for the key.
+  /// before each key wait, then takes the driver's key.
   int poll_key() override;
-  /// A key is always there: the owner answers each wait.
-  bool wait_keyboard() override { return true; }
   /// The same as `poll_key`, the key echoed.
   int read_key_echo() override;
   /// As the terminal console: well-formed UTF-8 passes or every byte is a glyph.
   void set_utf8_text(bool utf8) override { renderer_.set_utf8(utf8); }
 
-  /// Quiet, the console keeps nothing but counts the clears and the waits.
+  /// Quiet, the console keeps nothing but counts the clears.
   void set_quiet(bool quiet) { quiet_ = quiet; }
   bool quiet() const { return quiet_; }
-  /// Sets who answers the key waits: called with the number of waits before this one.
-  void answer_waits_with(std::function<int(int)> answer) { answer_ = std::move(answer); }
   /// Starts over with `screen` (the bytes since a clear, or since the start)
-  /// as what the terminal shows; counts clears and waits from 0.
+  /// as what the terminal shows; counts clears from 0.
   void start_over(std::string_view screen);
-  Mark snapshot() const { return {bytes_.size(), screen_from_, clears_, waits_, renderer_}; }
+  Mark snapshot() const { return {bytes_.size(), screen_from_, clears_, renderer_}; }
   void restore(const Mark& m);
 
   /// The bytes a terminal needs to show the present screen: from the last clear on.
@@ -71,12 +64,10 @@ class ScreenConsole : public Console {
   std::string bytes_;  // what the terminal console would have sent
   std::size_t screen_from_ = 0;
   int clears_ = 0;
-  int waits_ = 0;
   Renderer renderer_;
   bool quiet_ = false;
   bool keep_raw_ = true;  // `since_wait_` is being kept
   std::string since_wait_;
-  std::function<int(int)> answer_;
 };
 
 }  // namespace dotmenu

@@ -1,14 +1,10 @@
 #include "html/site.h"
 
 #include <algorithm>
-#include <bitset>
 #include <map>
 #include <string_view>
 
-#include "browser/browse_loop.h"
-#include "browser/display.h"
-#include "browser/document.h"
-#include "browser/navigation.h"
+#include "browser/driver.h"
 #include "html/screen_console.h"
 #include "html/vterm_screen.h"
 
@@ -24,18 +20,17 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
-// What `find_block` looks for: the search key up to its carried byte.
-constexpr std::size_t kSearchedBytes = kKeyCarried;
 
-// Thrown from a key wait where a run of the browser is to stop.
-struct Stop {};
-
-// What a pass starts from: the search key and the code display.
-struct PassStart {
-  std::array<unsigned char, sizeof(Browser::search_key)> search_key{};
+// What tells one pass from another: the code it searches for, the carried
+// byte and the code display.
+struct PassKey {
+  std::string code;
+  unsigned char carried = 0;
   int show_code = 0;
-  auto operator<=>(const PassStart&) const = default;
+  auto operator<=>(const PassKey&) const = default;
 };
+
+PassKey pass_key(const Start& s) { return {s.code(), s.carried(), s.show_code()}; }
 
 // Where a run of the browser got to.
 struct Outcome {
@@ -62,61 +57,84 @@ std::string first_text_row(const std::vector<std::string>& rows) {
   return "";
 }
 
+// The page a wait of the prompt's dialogue is on.
+Wait page_wait(KeyWait wait) {
+  switch (wait) {
+    case KeyWait::kContinue:
+      return Wait::kContinue;
+    case KeyWait::kSecondPrompt:
+      return Wait::kSecondPrompt;
+    case KeyWait::kHelp:
+      return Wait::kHelp;
+    case KeyWait::kPrompt:
+    case KeyWait::kRecovery:
+      break;
+  }
+  return Wait::kPrompt;
+}
+
+// What tells the page of a wait from another: the state there, the block's
+// page on the screen and the wait.
+WaitState state_at(const Start& at, Wait wait, int page) {
+  WaitState state;
+  std::string code = at.code();
+  std::copy_n(code.begin(), state.code.size(), state.code.begin());
+  state.carried = at.carried();
+  state.page = page;
+  state.show_code = at.show_code();
+  state.wait = wait;
+  return state;
+}
+
 class SiteBuilder {
  public:
-  SiteBuilder(Browser& b, ScreenConsole& console) : b_(b), console_(console), keys_(all_keys()) {}
+  SiteBuilder(Browser& b, ScreenConsole& console) : console_(console), driver_(b, console), keys_(all_keys()) {}
 
   std::vector<Page> build(int* status);
 
  private:
   struct Pass {
-    PassStart start;
+    Start start;
     std::string screen;  // what the terminal shows when the pass begins
     int first_page = -1;
   };
 
-  bool first_block_found(int* status);
+  bool first_block_found(const Start& first, int* status);
   void run_pass(int id);
-  void set_start(const PassStart& s);
-  // Runs the browser from the end of the block's display with `keys` for its key waits.
+  // Runs the browser from the prompt after the block's display with `keys` for its key waits.
   Outcome run(const std::vector<int>& keys);
   Outcome run_once(const std::vector<int>& keys);
   // Tries every key at the prompt page reached by `keys`, and the one key of a help screen.
   void explore(int page, const std::vector<int>& keys);
-  Outcome after_step();
-  bool may_be_found(const std::array<unsigned char, kSearchedBytes>& searched);
-  WaitState state_at(Wait wait, int page) const;
-  bool page_made(Wait wait, int page) const;
-  std::pair<int, bool> page_at(Wait wait, int page);
+  Outcome after_step(const Start& next);
+  // The page of `state`, made with the screen the terminal shows now when it is new.
+  std::pair<int, bool> page_at(const WaitState& state);
   // The pass that starts from `s`, queued with `screen` when it is new.
-  int pass_for(const PassStart& s, std::string_view screen);
+  int pass_for(const Start& s, std::string_view screen);
   void add_link(int page, int key, const Outcome& o);
 
-  Browser& b_;
   ScreenConsole& console_;
+  Driver driver_;
   std::vector<int> keys_;
   VtermScreen vterm_;
   std::vector<Page> pages_;
   std::map<WaitState, int> page_of_;
   std::vector<Pass> passes_;
-  std::map<PassStart, int> pass_of_;
-  std::map<std::array<unsigned char, kSearchedBytes>, bool> found_;
-  std::map<std::array<unsigned char, kSearchedBytes - 1>, std::bitset<256>> followers_;
+  std::map<PassKey, int> pass_of_;
 
   // The pass being run and where its block's display ended.
-  PassStart start_;
   std::string title_;
   int last_page_ = 0;
   ScreenConsole::Mark shown_;
-  std::size_t shown_pos_ = 0;
-  int stopped_at_ = 0;  // the key wait a run stopped at, counted from the prompt
+  Start prompt_;
 };
 
 std::vector<Page> SiteBuilder::build(int* status) {
   // What start-up wrote is on the screen when the first pass begins.
   std::string first_screen(console_.screen_bytes());
-  if (!first_block_found(status)) return {};
-  pass_for(PassStart{b_.search_key, b_.show_code}, first_screen);
+  Start first = driver_.start();
+  if (!first_block_found(first, status)) return {};
+  pass_for(first, first_screen);
   for (std::size_t id = 0; id < passes_.size(); ++id) run_pass(static_cast<int>(id));
   // A link to a pass leads to the first page of it.
   for (Page& page : pages_) {
@@ -129,46 +147,32 @@ std::vector<Page> SiteBuilder::build(int* status) {
 
 // Without a top block the browser shows the recovery texts, reads a key and
 // ends with an error: no page is ever made.
-bool SiteBuilder::first_block_found(int* status) {
-  PassStart first{b_.search_key, b_.show_code};
-  console_.answer_waits_with([](int) { return kGoOnKey; });
-  try {
-    set_start(first);
-    if (open_block(b_)) return true;
-    recover(b_, 0);
-  } catch (const ProgramExit& end) {
+bool SiteBuilder::first_block_found(const Start& first, int* status) {
+  RunEnd end = driver_.run(first, Keys{{}, kGoOnKey}, Stage::kPage);
+  if (end.ending == Ending::kExited) {
     *status = end.status;
     return false;
   }
+  if (end.at.stage() == Stage::kPage) return true;
   *status = 2;
   return false;
 }
 
-void SiteBuilder::set_start(const PassStart& s) {
-  b_.search_key = s.search_key;
-  b_.show_code = s.show_code;
-  b_.code_missing = 0;
-  b_.text_pos = 0;
-}
-
 void SiteBuilder::run_pass(int id) {
-  start_ = passes_[id].start;
   console_.start_over(passes_[id].screen);
-  set_start(start_);
   title_.clear();
-  open_block(b_);
   int first = static_cast<int>(pages_.size());
+  RunEnd end = driver_.run(passes_[id].start, Keys{}, Stage::kPrompt);
   // Each page of the block but the last waits at a continue prompt, whose
-  // one link is the next page made.
-  console_.answer_waits_with([&](int) {
-    auto [page, fresh] = page_at(Wait::kContinue, console_.clears() - 1);
+  // one link is the next page made; any key there goes on to the next page.
+  while (end.ending == Ending::kKeyWait && end.wait == KeyWait::kContinue) {
+    auto [page, fresh] = page_at(state_at(end.at, Wait::kContinue, console_.clears() - 1));
     if (fresh) pages_[page].links.push_back({kGoOnKey, page + 1});
-    return kGoOnKey;
-  });
-  show_block(b_);
+    end = driver_.run(end.at, Keys{}, Stage::kPrompt);
+  }
   last_page_ = std::max(console_.clears() - 1, 0);
   shown_ = console_.snapshot();
-  shown_pos_ = b_.text_pos;
+  prompt_ = end.at;
   Outcome prompt = run({});
   passes_[id].first_page = first;
   explore(prompt.index, {});
@@ -186,68 +190,29 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
 }
 
 Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
-  set_start(start_);
-  b_.text_pos = shown_pos_;
   console_.restore(shown_);
-  console_.answer_waits_with([&](int n) {
-    std::size_t i = static_cast<std::size_t>(n - shown_.waits);
-    if (i < keys.size()) return keys[i];
-    stopped_at_ = static_cast<int>(i);
-    throw Stop{};
-  });
-  try {
-    take_step(b_, take_choice(b_));
-  } catch (const Stop&) {
-    Wait wait = console_.clears() > shown_.clears ? Wait::kHelp
-                : stopped_at_ == 0                ? Wait::kPrompt
-                                                  : Wait::kSecondPrompt;
-    if (console_.quiet() && !page_made(wait, last_page_)) return {Outcome::Kind::kUnmade};
-    auto [page, fresh] = page_at(wait, last_page_);
-    return {Outcome::Kind::kPage, page, fresh};
-  } catch (const ProgramExit&) {
-    return {};
+  RunEnd end = driver_.run(prompt_, Keys{keys}, Stage::kPass);
+  switch (end.ending) {
+    case Ending::kKeyWait: {
+      WaitState state = state_at(end.at, page_wait(end.wait), last_page_);
+      if (console_.quiet() && !page_of_.contains(state)) return {Outcome::Kind::kUnmade};
+      auto [page, fresh] = page_at(state);
+      return {Outcome::Kind::kPage, page, fresh};
+    }
+    case Ending::kExited:
+      return {};
+    case Ending::kReturned:
+      break;
   }
-  return after_step();
+  return after_step(end.at);
 }
 
 // The step has set the next search key; the next pass shows a block only
 // when a header line holds the code.
-Outcome SiteBuilder::after_step() {
-  std::array<unsigned char, kSearchedBytes> searched;
-  std::copy_n(b_.search_key.begin(), kSearchedBytes, searched.begin());
-  if (!may_be_found(searched)) return {};
-  auto it = found_.find(searched);
-  if (it == found_.end()) {
-    find_block(b_);
-    it = found_.emplace(searched, b_.code_missing == 0).first;
-  }
-  if (!it->second) return {};
-  PassStart next{b_.search_key, b_.show_code};
-  if (console_.quiet() && !pass_of_.contains(next)) return {Outcome::Kind::kUnmade};
+Outcome SiteBuilder::after_step(const Start& next) {
+  if (!driver_.finds(next)) return {};
+  if (console_.quiet() && !pass_of_.contains(pass_key(next))) return {Outcome::Kind::kUnmade};
   return {Outcome::Kind::kPass, pass_for(next, console_.screen_bytes()), false};
-}
-
-// Every key at a prompt leads to a search key that differs from the others
-// in its last byte alone, and most of them are in no header line. A search
-// key can only be found where all its bytes stand in the document, so the
-// bytes that follow each place its first six stand at are worked out once,
-// by a plain search of the whole buffer; `find_block` decides the rest.
-bool SiteBuilder::may_be_found(const std::array<unsigned char, kSearchedBytes>& searched) {
-  std::array<unsigned char, kSearchedBytes - 1> head;
-  std::copy_n(searched.begin(), head.size(), head.begin());
-  auto it = followers_.find(head);
-  if (it == followers_.end()) {
-    std::bitset<256> after;
-    const unsigned char* doc = b_.document.data();
-    const unsigned char* end = doc + b_.document.size();
-    for (const unsigned char* p = doc; p + kSearchedBytes <= end; ++p) {
-      p = std::search(p, end - 1, head.begin(), head.end());
-      if (p + kSearchedBytes > end) break;
-      after.set(p[head.size()]);
-    }
-    it = followers_.emplace(head, after).first;
-  }
-  return it->second.test(searched.back());
 }
 
 void SiteBuilder::explore(int page, const std::vector<int>& keys) {
@@ -270,22 +235,7 @@ void SiteBuilder::add_link(int page, int key, const Outcome& o) {
   if (o.kind == Outcome::Kind::kPass) pages_[page].links.push_back({key, -o.index - 1});
 }
 
-// The page of the wait the browser stands at; made, with the screen the
-// terminal shows there, when it is new.
-WaitState SiteBuilder::state_at(Wait wait, int page) const {
-  WaitState state;
-  std::copy_n(b_.search_key.begin() + kKeyCode, state.code.size(), state.code.begin());
-  state.carried = b_.search_key[kKeyCarried];
-  state.page = page;
-  state.show_code = b_.show_code;
-  state.wait = wait;
-  return state;
-}
-
-bool SiteBuilder::page_made(Wait wait, int page) const { return page_of_.contains(state_at(wait, page)); }
-
-std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
-  WaitState state = state_at(wait, page);
+std::pair<int, bool> SiteBuilder::page_at(const WaitState& state) {
   auto [it, fresh] = page_of_.emplace(state, static_cast<int>(pages_.size()));
   if (!fresh) return {it->second, false};
   Page p;
@@ -297,8 +247,8 @@ std::pair<int, bool> SiteBuilder::page_at(Wait wait, int page) {
   return {it->second, true};
 }
 
-int SiteBuilder::pass_for(const PassStart& s, std::string_view screen) {
-  auto [it, fresh] = pass_of_.emplace(s, static_cast<int>(passes_.size()));
+int SiteBuilder::pass_for(const Start& s, std::string_view screen) {
+  auto [it, fresh] = pass_of_.emplace(pass_key(s), static_cast<int>(passes_.size()));
   if (fresh) passes_.push_back({s, std::string(screen), -1});
   return it->second;
 }

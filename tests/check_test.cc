@@ -781,6 +781,8 @@ TEST(Check, FailedWritesEndWithStatusTwoAndTheReason) {
       {check + " --dot big.txt >/dev/full", full, "a large digraph"},
       {check + " --version >/dev/full", full, "the version"},
       {check + " -h >/dev/full", full, "the help"},
+      {"ulimit -f 1; " + check + " --tree big.txt >out", "dotmenu-check: error: cannot write standard output: File too large\n",
+       "past the file size limit: EFBIG, not death by SIGXFSZ"},
       {check + " bad.txt 2>/dev/full", "", "reports that cannot be written"},
       {check + " --tree bad.txt good.txt 2>/dev/full", "", "reports that cannot be written beside an outline"},
   };

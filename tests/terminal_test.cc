@@ -282,6 +282,10 @@ ProcessResult run_shell(const std::string& script, const std::string& keys, cons
 }
 
 TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
+  // Into the child and back up, over and over: some screens' worth of output.
+  std::string keys_past_a_kilobyte;
+  for (int i = 0; i < 40; ++i) keys_past_a_kilobyte += "\x9bz";
+  keys_past_a_kilobyte += ".";
   struct Case {
     std::string script;
     std::string keys;
@@ -298,6 +302,8 @@ TEST(TerminalProgram, FailedOutputAndClosedDescriptors) {
       {"exec \"$0\" menu.txt >&- 2>&-; ", ".", 2, "", "closed output and error: status 2 all the same", true},
       {"exec \"$0\" --version >/dev/full", "", 2, "dotmenu: write error: No space left on device\n",
        "the version line too"},
+      {"ulimit -f 1; exec \"$0\" menu.txt >out", keys_past_a_kilobyte, 2, "dotmenu: write error: File too large\n",
+       "a write past the file size limit: a write error, not death by SIGXFSZ", true},
       {"exec \"$0\" menu.txt <&- >/dev/null", "", 0, "", "a closed input is the end of the keys"},
       {"exec \"$0\" menu.txt 2>&- >/dev/null", ".", 0, "", "a closed error output changes nothing"},
   };

@@ -27,6 +27,10 @@ struct Utf8Decode {
 /// ill-formed before the byte that breaks it.
 Utf8Decode decode_utf8(const unsigned char* bytes, std::size_t n);
 
+/// Whether code point `cp` is a C1 control, U+0080 to U+009F, which
+/// terminals act on as they act on C0 (U+009B is CSI).
+constexpr bool is_c1_control(char32_t cp) { return cp >= 0x80 && cp <= 0x9F; }
+
 /// Appends the UTF-8 form of code point `cp` (at most U+10FFFF) to `out`.
 void append_utf8(char32_t cp, std::string& out);
 

@@ -3,6 +3,7 @@
 // reads the command line and the files and writes the reports.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "browser/document.h"
 #include "tools/checker.h"
+#include "tools/reports.h"
 #include "tools/text.h"
 #include "tools/tree_view.h"
 
@@ -151,19 +153,15 @@ std::string load_failure(dotmenu::LoadError e, const std::string& name) {
 
 // Writes the reports on `result` for `name` and returns the file's status.
 int report(const std::string& name, const CheckResult& result, const CommandLine& c) {
-  int status = kClean;
+  err.write(dotmenu::reports_text(name, result));
   std::string shown_name = dotmenu::safe_name(name);
-  for (const dotmenu::Diagnostic& d : result.diagnostics) {
-    err.write(dotmenu::format_diagnostic(shown_name, d) + "\n");
-    if (dotmenu::severity_of(d.fault) == dotmenu::Severity::kError) status = kFaulty;
-  }
   if (c.view == View::kTree) {
     if (c.files.size() > 1) out.write(shown_name + ":\n");
     dotmenu::write_tree(result.outline, out);
   } else if (c.view == View::kDot) {
     dotmenu::write_dot(result.outline, name, out);
   }
-  return status;
+  return dotmenu::has_error(result) ? kFaulty : kClean;
 }
 
 int check_file(const std::string& name, const CommandLine& c) {
@@ -209,5 +207,8 @@ int wmain(int argc, wchar_t** argv) {
   return run(dotmenu::utf8_arguments(argc, argv));
 }
 #else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file size limit is a write error, EFBIG
+  return run(std::vector<std::string>(argv, argv + argc));
+}
 #endif

@@ -13,14 +13,6 @@ namespace dotmenu {
 
 namespace {
 
-constexpr CommandKey kCommandKeys[] = {
-    {static_cast<unsigned char>(kConfigChars[kUpKey]), "\"z\" is the up key"},
-    {kQuitKey, "\".\" ends dotmenu"},
-    {kHelpKey, "\"\\\" shows the help screen"},
-    {static_cast<unsigned char>(kKeyEscape), "Escape ends dotmenu"},
-    {static_cast<unsigned char>(kNoKey), "no key gives a zero byte"},
-};
-
 // The five bytes after the "." at `start`; they may run past the end marker,
 // into the bytes the browser keeps behind the document.
 std::string code_at(const DocumentBytes& document, std::size_t start) {

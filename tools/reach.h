@@ -13,19 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "browser/prompt.h"
 #include "tools/probe.h"
 #include "tools/structure.h"
 
 namespace dotmenu {
 
-/// A key that the prompt or the browse loop takes as a command, so that it
-/// never selects a child, and why.
-struct CommandKey {
-  unsigned char key;
-  const char* why;
-};
-
-/// The command that `key` is, or null when it is an ordinary key.
+/// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
 const CommandKey* command_key_of(unsigned char key);
 
 /// Every code that `find_block` finds at a dot line, with where it finds it:

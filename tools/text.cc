@@ -31,10 +31,6 @@ void append_hex(unsigned char c, std::string& out) {
   out += kHexDigits[c & 0x0F];
 }
 
-// Terminals take U+0080 to U+009F as controls, as they take C0.
-constexpr char32_t kC1First = 0x80;
-constexpr char32_t kC1Last = 0x9F;
-
 void append_escaped(unsigned char c, std::string& out) {
   for (const NamedEscape& e : kNamedEscapes) {
     if (e.byte == c) {
@@ -91,7 +87,7 @@ std::string safe_name(std::string_view bytes) {
       continue;
     }
     Utf8Decode d = decode_utf8(p + i, n - i);
-    bool passes = p[i] >= 0x80 && d.status == Utf8Status::kWellFormed && (d.cp < kC1First || d.cp > kC1Last);
+    bool passes = p[i] >= 0x80 && d.status == Utf8Status::kWellFormed && !is_c1_control(d.cp);
     std::size_t length = d.status == Utf8Status::kWellFormed ? d.length : 1;
     for (std::size_t k = 0; k < length; ++k) {
       if (passes) {

@@ -171,6 +171,18 @@ TEST(HtmlTarget, AParentThatIsMissingIsReported) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
 }
 
+TEST(HtmlTarget, AWritePastTheFileSizeLimitIsReported) {
+  // A page of 20 full lines is more than the one kilobyte the limit allows.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += std::string(70, 'x') + "\r\n";
+  TempDir dir;
+  dir.write("menu.txt", "\r\n.aaaaa Top\r\n" + text + ".ytop\r\n.zzz\r\n");
+  ProcessResult r = run_program("/bin/sh", {"sh", "-c", "ulimit -f 1; exec \"$0\" menu.txt site", DOTMENU_HTML_BINARY}, "");
+  EXPECT_EQ(r.status, 2) << "not killed by SIGXFSZ";
+  EXPECT_NE(r.err.find("File too large\n"), std::string::npos) << r.err;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"}) << "nothing left behind";
+}
+
 // Markup in the text, the title and the codes stays text, and no file name
 // holds a byte of the document but "a" to "z" and "0" to "9".
 TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {

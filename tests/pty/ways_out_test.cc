@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -67,6 +68,18 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
   for (auto [signo, name] : crashes) {
     all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
   }
+  // Every other signal whose default action ends the process: the modes are
+  // put back, then the program dies of it.
+  const std::pair<int, const char*> ending[] = {
+      {SIGPIPE, "SIGPIPE"},         {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+      {SIGALRM, "SIGALRM"},         {SIGXCPU, "SIGXCPU"},     {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},         {SIGSYS, "SIGSYS"},       {SIGIO, "SIGIO"},
+      {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMIN + 1, "SIGRTMIN+1"}, {SIGRTMAX, "SIGRTMAX"},
+  };
+  for (auto [signo, name] : ending) {
+    all.push_back({"menu.txt", sending(signo), "killed by signal " + std::to_string(signo), name});
+  }
   for (const Case& c : all) {
     SCOPED_TRACE(c.why);
     PtySession s(launch(c.doc));
@@ -76,6 +89,46 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
     expect_raw(s.modes());
     c.act(s);
     EXPECT_EQ(describe(s.wait_event()), c.end);
+    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
+  }
+}
+
+TEST_F(WaysOut, SignalsThatComeTogetherAllPutTheModesBack) {
+  // A signal that comes while another is being acted on: the program still
+  // ends by an ending one, with the modes put back.
+  struct Case {
+    std::function<void(PtySession&)> act;
+    std::vector<int> may_end_by;  // the signals the program may die of
+    const char* why;
+  };
+  auto burst = [](std::vector<int> signals) {
+    return [signals](PtySession& s) {
+      for (int signo : signals) kill(s.pid(), signo);
+    };
+  };
+  const Case cases[] = {
+      {burst({SIGWINCH, SIGUSR1, SIGRTMIN, SIGTERM, SIGWINCH}), {SIGUSR1, SIGRTMIN, SIGTERM}, "four signals at once"},
+      {burst({SIGRTMIN + 2, SIGRTMIN + 2, SIGALRM}), {SIGRTMIN + 2, SIGALRM}, "a real-time signal twice, then another"},
+      {[](PtySession& s) {
+         s.type("\x1a");  // stopped by Ctrl+Z: the signal waits for the go
+         EXPECT_EQ(describe(s.wait_event()), "stopped by signal " + std::to_string(SIGTSTP));
+         kill(s.pid(), SIGUSR2);
+         kill(s.pid(), SIGCONT);
+       },
+       {SIGUSR2},
+       "a signal sent while stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PtySession s(launch());
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    s.pump(20);
+    c.act(s);
+    JobEvent end = s.wait_event();
+    if (end.kind == JobEvent::Kind::kContinued) end = s.wait_event();
+    ASSERT_EQ(end.kind, JobEvent::Kind::kKilled) << describe(end);
+    EXPECT_NE(std::find(c.may_end_by.begin(), c.may_end_by.end(), end.value), c.may_end_by.end()) << describe(end);
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
   }
 }

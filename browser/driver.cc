@@ -1,0 +1,259 @@
+#include "browser/driver.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "browser/browse_loop.h"
+#include "browser/display.h"
+#include "browser/navigation.h"
+#include "browser/prompt.h"
+#include "browser/startup.h"
+
+namespace dotmenu {
+
+namespace {
+
+// Thrown from a key wait whose run has no key left for it, and caught in
+// `Driver::run`: the browser's routines stop at the wait, with nothing of
+// theirs to undo, since all their state is in the `Browser` object.
+struct KeysSpent {
+  KeyWait wait;
+  Start at;
+};
+
+}  // namespace
+
+std::string Start::code() const {
+  return std::string(search_key_.begin() + kKeyCode, search_key_.begin() + kKeyCode + kCodeBytes);
+}
+
+unsigned char Start::carried() const { return search_key_[kKeyCarried]; }
+
+Start Start::with_code(std::string_view code) const {
+  Start s = *this;
+  std::copy_n(code.begin(), std::min(code.size(), kCodeBytes), s.search_key_.begin() + kKeyCode);
+  return s;
+}
+
+Start start_of(const Browser& b, Stage stage) {
+  Start s;
+  s.search_key_ = b.search_key;
+  s.show_code_ = b.show_code;
+  s.text_pos_ = b.text_pos;
+  s.code_missing_ = b.code_missing;
+  s.stage_ = stage;
+  return s;
+}
+
+int DrivenConsole::driven_key() { return driver_ != nullptr ? driver_->answer() : kKeyEscape; }
+
+void start_from_document(Browser& b, DocumentBytes document, int show_code) {
+  reset_search_key(b);
+  b.show_code = show_code;
+  b.code_missing = 0;
+  b.text_pos = 0;
+  b.document = std::move(document);
+  b.console.set_utf8_text(is_utf8_document(b.document.data(), document_length(b.document)));
+}
+
+void start_from_bytes(Browser& b, std::string_view bytes, int show_code) {
+  start_from_document(b, make_document(bytes), show_code);
+}
+
+RunEnd start_from_command_line(Browser& b, const std::vector<std::string>& args) {
+  RunEnd end;
+  try {
+    start_browser(b, args);
+  } catch (const ProgramExit& exit) {
+    end.ending = Ending::kExited;
+    end.status = exit.status;
+  }
+  end.at = start_of(b, Stage::kPass);
+  return end;
+}
+
+RunEnd browse(Browser& b) {
+  RunEnd end;
+  end.ending = Ending::kExited;
+  try {
+    browse_loop(b);
+  } catch (const ProgramExit& exit) {
+    end.status = exit.status;
+  }
+  end.at = start_of(b, Stage::kPass);
+  return end;
+}
+
+Driver::Driver(Browser& b, DrivenConsole& console) : b_(b), console_(console) { console_.driver_ = this; }
+
+Driver::~Driver() { console_.driver_ = nullptr; }
+
+const DocumentBytes& Driver::document() const { return b_.document; }
+
+Start Driver::start() const { return start_of(b_, Stage::kPass); }
+
+Start Driver::top() const {
+  Start s = start();
+  std::fill(s.search_key_.begin(), s.search_key_.end(), kConfigChars[kFillerLetter]);
+  s.search_key_[kKeyLineFeed] = kConfigChars[kLineFeed];
+  s.search_key_[kKeyMarker] = kConfigChars[kMarker];
+  s.show_code_ = 0;
+  s.text_pos_ = 0;
+  s.code_missing_ = 0;
+  return s;
+}
+
+Start Driver::block_at(std::size_t feed) const {
+  Start s = start();
+  s.text_pos_ = block_text_start(feed);
+  s.code_missing_ = 0;
+  s.stage_ = Stage::kPage;
+  return s;
+}
+
+Start Driver::prompt_at(std::size_t position) const {
+  Start s = start();
+  s.text_pos_ = position;
+  s.code_missing_ = 0;
+  s.stage_ = Stage::kPrompt;
+  return s;
+}
+
+void Driver::restore(const Start& from) {
+  b_.search_key = from.search_key_;
+  b_.show_code = from.show_code_;
+  b_.text_pos = from.text_pos_;
+  b_.code_missing = from.code_missing_;
+}
+
+// Each stage is the piece of the pass that the browse loop runs there, in
+// the loop's order; the state between them is all in `b_`.
+Start Driver::run_stage(const Start& from) {
+  restore(from);
+  stage_ = from.stage_;
+  stage_from_ = from;
+  stage_waits_ = 0;
+  last_key_ = kNoKey;
+  switch (from.stage_) {
+    case Stage::kPass: {
+      if (open_block(b_)) return start_of(b_, Stage::kPage);
+      // The recovery goes back to where the pass began.
+      Start missing = start_of(b_, Stage::kRecovery);
+      missing.text_pos_ = from.text_pos_;
+      return missing;
+    }
+    case Stage::kPage:
+      show_block(b_);
+      return start_of(b_, Stage::kPrompt);
+    case Stage::kPrompt:
+      take_step(b_, take_choice(b_));
+      break;
+    case Stage::kHelp:
+      command_key(b_, kHelpKey);
+      take_step(b_, kConfigChars[kUpKey]);
+      break;
+    case Stage::kRecovery:
+      recover(b_, from.text_pos_);
+      break;
+  }
+  return start_of(b_, Stage::kPass);
+}
+
+RunEnd Driver::run(const Start& from, Keys keys, Stage until) {
+  keys_ = keys;
+  taken_ = 0;
+  RunEnd end;
+  try {
+    Start at = from;
+    do {
+      at = run_stage(at);
+    } while (at.stage_ != until && at.stage_ != Stage::kPass);
+    end.at = at;
+  } catch (const KeysSpent& stop) {
+    end.ending = Ending::kKeyWait;
+    end.wait = stop.wait;
+    end.at = stop.at;
+  } catch (const ProgramExit& exit) {
+    end.ending = Ending::kExited;
+    end.status = exit.status;
+    end.at = start_of(b_, Stage::kPass);
+  }
+  end.keys_taken = taken_;
+  keys_ = {};
+  return end;
+}
+
+// The prompt's dialogue waits at most three times: the prompt; after "?"
+// the second prompt; after the help key the help screen.
+int Driver::answer() {
+  KeyWait wait = KeyWait::kPrompt;
+  Stage at_stage = stage_;
+  switch (stage_) {
+    case Stage::kPass:
+    case Stage::kPrompt:
+      if (stage_waits_ > 0) wait = last_key_ == kHelpKey ? KeyWait::kHelp : KeyWait::kSecondPrompt;
+      if (wait == KeyWait::kHelp) at_stage = Stage::kHelp;
+      break;
+    case Stage::kPage:
+      wait = KeyWait::kContinue;
+      break;
+    case Stage::kHelp:
+      wait = KeyWait::kHelp;
+      break;
+    case Stage::kRecovery:
+      wait = KeyWait::kRecovery;
+      break;
+  }
+  ++stage_waits_;
+  std::size_t given = static_cast<std::size_t>(taken_);
+  int key = given < keys_.keys.size() ? keys_.keys[given] : keys_.then;
+  if (key == kNoKey) {
+    Start at = start_of(b_, at_stage);
+    if (at_stage == Stage::kRecovery) at = stage_from_;
+    throw KeysSpent{wait, at};
+  }
+  ++taken_;
+  last_key_ = key;
+  return key;
+}
+
+std::optional<std::size_t> Driver::find(const Start& pass) {
+  restore(pass);
+  find_block(b_);
+  if (b_.code_missing != 0) return std::nullopt;
+  return b_.text_pos;
+}
+
+bool Driver::finds(const Start& pass) {
+  std::array<unsigned char, sizeof(Browser::search_key) - 1> searched;
+  std::copy_n(pass.search_key_.begin(), searched.size(), searched.begin());
+  if (!may_be_found(searched)) return false;
+  auto it = found_.find(searched);
+  if (it == found_.end()) it = found_.emplace(searched, find(pass).has_value()).first;
+  return it->second;
+}
+
+// Keys that differ in their last byte alone are searched for again and
+// again (every key at a prompt makes one), and most are in no header line.
+// A key can only be found where all its bytes stand in the document, so the
+// bytes that follow each place its first six stand at are worked out once,
+// by a plain search of the whole buffer; `find_block` decides the rest.
+bool Driver::may_be_found(const std::array<unsigned char, sizeof(Browser::search_key) - 1>& searched) {
+  std::array<unsigned char, sizeof(Browser::search_key) - 2> head;
+  std::copy_n(searched.begin(), head.size(), head.begin());
+  auto it = followers_.find(head);
+  if (it == followers_.end()) {
+    std::bitset<256> after;
+    const unsigned char* doc = b_.document.data();
+    const unsigned char* end = doc + b_.document.size();
+    for (const unsigned char* p = doc; p + searched.size() <= end; ++p) {
+      p = std::search(p, end - 1, head.begin(), head.end());
+      if (p + searched.size() > end) break;
+      after.set(p[head.size()]);
+    }
+    it = followers_.emplace(head, after).first;
+  }
+  return it->second.test(searched.back());
+}
+
+}  // namespace dotmenu
