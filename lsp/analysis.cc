@@ -23,7 +23,16 @@ Analysis::Analysis(std::string text)
       check_(too_big_ ? too_big_result() : check_document(document_, CheckOptions{})),
       lines_(browsed_),
       structure_(read_structure(browsed_, lines_)),
-      utf8_(!too_big_ && is_utf8_document(document_.data(), browsed_.size())) {}
+      utf8_(!too_big_ && is_utf8_document(document_.data(), browsed_.size())),
+      browser_(too_big_ ? nullptr : std::make_unique<BrowserView>(document_)) {}
+
+std::size_t Analysis::last_line_of(const AuthorBlock& b) const {
+  if (b.up != 0) return b.up;
+  auto next = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), b.header,
+                               [](std::size_t n, const AuthorBlock& other) { return n < other.header; });
+  if (next == structure_.blocks.end()) return std::max(lines_.count(), b.header);
+  return std::max(next->header - 1, b.header);
+}
 
 const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
   for (const AuthorBlock& b : structure_.blocks) {

@@ -5,11 +5,13 @@
 #define DOTMENU_LSP_ANALYSIS_H_
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "browser/document_bytes.h"
+#include "lsp/browser_view.h"
 #include "tools/checker.h"
 #include "tools/lines.h"
 #include "tools/structure.h"
@@ -38,6 +40,13 @@ class Analysis {
   const Structure& structure() const { return structure_; }
   /// True when the browser shows the text as UTF-8.
   bool utf8() const { return utf8_; }
+  /// The browser's routines over the document (null when it is too big).
+  BrowserView* browser() const { return browser_.get(); }
+
+  /// The line (numbered as `lines()` does) of the dot line whose line feed is at `feed`.
+  std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }
+  /// The last line of block `b`: its up line, else the line before the next block's header line.
+  std::size_t last_line_of(const AuthorBlock& b) const;
 
   /// The author's block whose header line is line `number`, or null.
   const AuthorBlock* block_with_header(std::size_t number) const;
@@ -54,6 +63,7 @@ class Analysis {
   LineTable lines_;
   Structure structure_;
   bool utf8_ = false;
+  std::unique_ptr<BrowserView> browser_;
 };
 
 }  // namespace dotmenu

@@ -1,11 +1,136 @@
 #include "lsp/codes.h"
 
+#include <bitset>
+#include <set>
+
+#include "browser/document.h"
+#include "browser/navigation.h"
+#include "text/choice_row.h"
+#include "lsp/places.h"
+#include "tools/text.h"
+
 namespace dotmenu {
 
-Json definition(const OpenDocument&, const std::string&, const Json&) { return nullptr; }
+namespace {
 
-Json references(const OpenDocument&, const std::string&, const Json&) { return nullptr; }
+// CompletionItemKind of a block code.
+constexpr int kCodeItemKind = 18;  // Reference
+// The bytes of ".z" before an up line's code.
+constexpr std::size_t kUpCodeAt = kDotAndLetter;
 
-Json completion(const OpenDocument&, const std::string&, const Json&) { return nullptr; }
+bool printable(const std::string& code) {
+  for (char c : code) {
+    if (c < 0x21 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// The dot lines of `role` whose text begins with `letter` after the ".".
+template <typename Visit>
+void for_each_dot(const Analysis& a, DotRole role, char letter, Visit&& visit) {
+  for (const DotLine& dot : a.structure().dots) {
+    if (dot.role != role || dot.start == 0) continue;
+    std::string_view text = a.lines().text(dot.line);
+    if (text.size() > 1 && text[1] == letter) visit(dot);
+  }
+}
+
+void add_location(Json& out, const OpenDocument& d, const std::string& uri, std::size_t from, std::size_t to) {
+  out.push_back({{"uri", uri}, {"range", range_json(*d.positions, from, to)}});
+}
+
+}  // namespace
+
+Json definition(const OpenDocument& d, const std::string& uri, const Json& params) {
+  Place p = place_at(d, params);
+  const Analysis& a = *d.analysis;
+  Json out = Json::array();
+  switch (p.kind) {
+    case PlaceKind::kHeader:
+      out.push_back(header_location(d, uri, p.feed));
+      break;
+    case PlaceKind::kChoice:
+      for (const auto& [key, feed] : a.browser()->children(p.prefix)) out.push_back(header_location(d, uri, feed));
+      break;
+    case PlaceKind::kUp: {
+      UpTarget up = a.browser()->up_target_at(p.feed);
+      std::optional<std::size_t> feed = up.ends ? std::nullopt : a.browser()->find(up.code);
+      if (feed) out.push_back(header_location(d, uri, *feed));
+      break;
+    }
+    case PlaceKind::kChoiceRow:
+      out.push_back(header_location(d, uri, p.feed));
+      break;
+    case PlaceKind::kNone:
+      break;
+  }
+  return out;
+}
+
+Json references(const OpenDocument& d, const std::string& uri, const Json& params) {
+  Place p = place_at(d, params);
+  Json out = Json::array();
+  if (p.kind != PlaceKind::kHeader) return out;
+  const Analysis& a = *d.analysis;
+  BrowserView& browser = *a.browser();
+  // Only the header that the search finds is ever led to.
+  if (browser.find(p.code) != p.feed) return out;
+  auto context = params.find("context");
+  if (context != params.end() && context->is_object() && context->value("includeDeclaration", false)) {
+    out.push_back(header_location(d, uri, p.feed));
+  }
+  std::string prefix = p.code.substr(0, kChildPrefixBytes);
+  unsigned char key = static_cast<unsigned char>(p.code.back());
+  // The choice lines whose stem gives it, and the rows that offer its key in their blocks.
+  std::set<std::size_t> parents;
+  for_each_dot(a, DotRole::kChoice, kChoiceLetter, [&](const DotLine& dot) {
+    if (browser.child_prefix_at(dot.start - 1) != prefix) return;
+    add_location(out, d, uri, dot.start, dot.start + a.lines().text(dot.line).size());
+  });
+  for (const AuthorBlock& b : a.structure().blocks) {
+    if (b.start == 0) continue;
+    BlockChildren children = children_of(a, b.start - 1);
+    if (children.prefix != prefix) continue;
+    std::bitset<256> keys;
+    for (const auto& child : children.children) keys.set(static_cast<std::size_t>(child.first));
+    if (!keys.test(key)) continue;
+    std::size_t last = a.last_line_of(b);
+    for (std::size_t line = b.header + 1; line <= last; ++line) {
+      ChoiceRow row = find_choice_line(a.lines().text(line), keys);
+      if (row.key != key) continue;
+      std::size_t at = a.lines().start(line) + row.at;
+      add_location(out, d, uri, at, at + row.length);
+    }
+  }
+  // The up lines that name it.
+  for_each_dot(a, DotRole::kUp, kUpLetter, [&](const DotLine& dot) {
+    UpTarget up = browser.up_target_at(dot.start - 1);
+    if (up.ends || up.code != p.code) return;
+    add_location(out, d, uri, dot.start, dot.start + a.lines().text(dot.line).size());
+  });
+  return out;
+}
+
+Json completion(const OpenDocument& d, const std::string&, const Json& params) {
+  const Analysis& a = *d.analysis;
+  Json items = Json::array();
+  std::optional<std::size_t> offset = d.positions->offset_of(position_param(params));
+  if (!offset || a.too_big() || *offset > a.browsed().size() || a.lines().count() == 0) return items;
+  std::size_t line = a.lines().number_at(*offset);
+  std::size_t start = a.lines().start(line);
+  std::string_view text = a.lines().text(line);
+  if (line == 1 || text.substr(0, kUpCodeAt) != ".z" || *offset < start + kUpCodeAt) return items;
+  Json range = range_json(*d.positions, start + kUpCodeAt, start + text.size());
+  std::set<std::string> seen;
+  for (const AuthorBlock& b : a.structure().blocks) {
+    if (b.code.size() != kCodeBytes || !printable(b.code) || !seen.insert(b.code).second) continue;
+    if (b.start == 0 || a.browser()->find(b.code) != b.start - 1) continue;
+    items.push_back({{"label", b.code},
+                     {"kind", kCodeItemKind},
+                     {"detail", header_title(a, b.start - 1)},
+                     {"textEdit", {{"range", range}, {"newText", b.code}}}});
+  }
+  return items;
+}
 
 }  // namespace dotmenu
