@@ -59,6 +59,8 @@ std::size_t line_end_after(const Analysis& a, std::size_t at) {
   return std::max(end, at);
 }
 
+}  // namespace
+
 Json diagnostic_json(const OpenDocument& d, const Diagnostic& r) {
   std::size_t at = diagnostic_offset(*d.analysis, r);
   return {{"range", range_json(*d.positions, at, line_end_after(*d.analysis, at))},
@@ -66,6 +68,8 @@ Json diagnostic_json(const OpenDocument& d, const Diagnostic& r) {
           {"source", kSource},
           {"message", diagnostic_message(r)}};
 }
+
+namespace {
 
 void add_related(const OpenDocument& d, const std::string& uri, Json& out) {
   const std::vector<Diagnostic>& all = d.analysis->check().diagnostics;

@@ -18,6 +18,9 @@ std::string diagnostic_message(const Diagnostic& d);
 /// The byte at which report `d` begins in `a`'s text.
 std::size_t diagnostic_offset(const Analysis& a, const Diagnostic& d);
 
+/// Report `r` of `d`'s text as a Diagnostic.
+Json diagnostic_json(const OpenDocument& d, const Diagnostic& r);
+
 /// The diagnostics of `d`'s text, in the checker's order; `uri` names it in related information.
 Json published_diagnostics(const OpenDocument& d, const std::string& uri);
 
