@@ -78,8 +78,13 @@ Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
 
 Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   const Analysis& a = *d.analysis;
+  std::set<std::size_t> listed;
+  Json symbols = a.too_big() ? Json::array() : reached_symbols(d, listed);
+  // Every block the reach pass met, listed or not, is reached.
   std::set<std::size_t> reached;
-  Json symbols = a.too_big() ? Json::array() : reached_symbols(d, reached);
+  for (const ReachedBlock& b : a.check().outline.blocks) {
+    if (std::optional<std::size_t> feed = a.browser()->find(b.code)) reached.insert(*feed);
+  }
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {
     if (b.start == 0 || reached.count(b.start - 1) != 0) continue;

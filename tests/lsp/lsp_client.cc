@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -26,6 +27,38 @@ void write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 const char* lsp_binary() { return DOTMENU_LSP_BINARY; }
+
+std::size_t byte_offset(const std::string& text, const Json& position, bool utf8) {
+  std::size_t line = position["line"], character = position["character"];
+  std::size_t i = 0;
+  for (; line > 0 && i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (text[i] == '\n' || text[i] == '\r') --line;
+  }
+  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\r' && text[i] != '\n';) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t bytes = utf8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    units += !utf8 && c >= 0xF0 ? 2 : 1;
+    i += bytes;
+  }
+  return i;
+}
+
+std::string applied(const std::string& text, const Json& edits) {
+  // From the last edit to the first, so that each range still names the bytes it did.
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  std::vector<std::string> texts;
+  for (const Json& e : edits) {
+    ranges.emplace_back(byte_offset(text, e["range"]["start"]), byte_offset(text, e["range"]["end"]));
+    texts.push_back(e["newText"]);
+  }
+  std::vector<std::size_t> order(ranges.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ranges[a].first > ranges[b].first; });
+  std::string out = text;
+  for (std::size_t i : order) out.replace(ranges[i].first, ranges[i].second - ranges[i].first, texts[i]);
+  return out;
+}
 
 std::string framed(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);

@@ -71,6 +71,14 @@ class LspClient {
   std::vector<Json> kept_;
 };
 
+/// The byte of `text` that an LSP position names (lines end at LF, CR LF
+/// or CR; characters are bytes in utf-8, else UTF-16 units), taken to the
+/// end of its line or of the text when it lies past them.
+std::size_t byte_offset(const std::string& text, const Json& position, bool utf8 = true);
+
+/// `text` with the TextEdits `edits` (utf-8 positions) applied.
+std::string applied(const std::string& text, const Json& edits);
+
 /// The built dotmenu-lsp.
 const char* lsp_binary();
 

@@ -151,23 +151,6 @@ TEST(LspProtocol, AnUnreadableHeaderOrACutShortBodyEndsWithStatusOne) {
   }
 }
 
-// The byte offset of an LSP position in `text`, lines ending at LF, CR LF or CR.
-std::size_t offset_in(const std::string& text, const Json& position, bool utf8) {
-  std::size_t line = position["line"], character = position["character"];
-  std::size_t i = 0;
-  for (; line > 0 && i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (text[i] == '\n' || text[i] == '\r') --line;
-  }
-  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\r' && text[i] != '\n';) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t bytes = utf8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    units += !utf8 && c >= 0xF0 ? 2 : 1;
-    i += bytes;
-  }
-  return i;
-}
-
 TEST(LspProtocol, IncrementalChangesKeepTheSameTextAsAFullOne) {
   // A text with two- and four-byte characters, a lone CR inside a line,
   // and edits that straddle them, in each encoding.
@@ -195,7 +178,7 @@ TEST(LspProtocol, IncrementalChangesKeepTheSameTextAsAFullOne) {
     for (const Edit& e : edits) {
       Json range = {{"start", {{"line", e.from_line}, {"character", e.from_char}}},
                     {"end", {{"line", e.to_line}, {"character", e.to_char}}}};
-      std::size_t from = offset_in(text, range["start"], utf8), to = offset_in(text, range["end"], utf8);
+      std::size_t from = byte_offset(text, range["start"], utf8), to = byte_offset(text, range["end"], utf8);
       text.replace(from, to - from, e.insert);
       edited.notify("textDocument/didChange",
                     {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"range", range}, {"text", e.insert}}}}});
