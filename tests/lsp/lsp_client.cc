@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 namespace dotmenu {
@@ -181,6 +182,14 @@ Json LspClient::start(bool offer_utf8) {
 Json LspClient::open(const std::string& uri, const std::string& text) {
   notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "dotmenu"}, {"version", 1}, {"text", text}}}});
   return diagnostics();
+}
+
+long LspClient::peak_rss_kib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
 }
 
 int LspClient::finish(int timeout_ms) {

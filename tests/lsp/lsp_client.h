@@ -52,6 +52,8 @@ class LspClient {
   Json open(const std::string& uri, const std::string& text);
   /// Closes standard input and waits for the end: its status (128 + signal when killed).
   int finish(int timeout_ms = 10000);
+  /// The server's peak resident set so far, in KiB (VmHWM), or -1 when it cannot be read.
+  long peak_rss_kib() const;
   /// Everything the server wrote to standard error, once it has ended.
   const std::string& err() const { return err_; }
   /// Bytes of standard output that did not form a message.
