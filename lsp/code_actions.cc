@@ -2,6 +2,8 @@
 
 #include "browser/document.h"
 #include "lsp/diagnostics_view.h"
+#include "text/codec.h"
+#include "tools/text.h"
 
 namespace dotmenu {
 
@@ -50,6 +52,16 @@ std::optional<Json> crlf_action(const OpenDocument& d, const std::string& uri, c
                 Json::array({{{"range", range_json(*d.positions, 0, text.size())}, {"newText", fixed}}}));
 }
 
+bool whole_characters(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < bytes.size();) {
+    Utf8Decode d = decode_utf8(p + i, bytes.size() - i);
+    if (d.status != Utf8Status::kWellFormed) return false;
+    i += d.length;
+  }
+  return true;
+}
+
 // The code of the block whose key selects the reached block `code`, or "".
 std::string parent_of(const Outline& outline, const std::string& code) {
   for (std::size_t i = 0; i < outline.blocks.size(); ++i) {
@@ -69,7 +81,8 @@ std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri
   const AuthorBlock* b = a.block_holding(r.line);
   if (b == nullptr) return std::nullopt;
   std::string parent = parent_of(a.check().outline, b->code);
-  if (parent.empty()) return std::nullopt;
+  // A code that holds part of a character cannot be written into the editor's text.
+  if (parent.empty() || !whole_characters(parent)) return std::nullopt;
   // After the choice line, or at the end of the block's text.
   std::size_t after = b->choice != 0 ? b->choice : a.last_line_of(*b);
   std::string line_end = a.lines().ending(after) == LineEnd::kCrLf ? "\r\n" : "\n";
@@ -79,7 +92,7 @@ std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri
   bool last_unended = a.lines().ending(after) == LineEnd::kNone;
   std::size_t at = last_unended ? a.browsed().size() : a.lines().start(after + 1);
   std::string insert = last_unended ? line_end + up : up + line_end;
-  return action("Add the up line " + up, diagnostic, uri,
+  return action("Add the up line " + shown(up, a.utf8()), diagnostic, uri,
                 Json::array({{{"range", range_json(*d.positions, at, at)}, {"newText", insert}}}));
 }
 

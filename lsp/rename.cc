@@ -172,6 +172,21 @@ std::vector<Edit> block_edits(const Analysis& a, const Target& t, const std::str
   return edits;
 }
 
+// True when byte `at` of `text` begins a character (or is its end).
+bool on_boundary(std::string_view text, std::size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// Refuses edits that would cut a character of the text in two: the editor
+// holds characters, so such an edit cannot be sent.
+void check_boundaries(const Analysis& a, const std::vector<Edit>& edits) {
+  for (const Edit& e : edits) {
+    if (!on_boundary(a.text(), e.from) || !on_boundary(a.text(), e.to)) {
+      refuse("a code or stem here holds part of a character: rename it by hand");
+    }
+  }
+}
+
 }  // namespace
 
 Json prepare_rename(const OpenDocument& d, const std::string&, const Json& params) {
@@ -189,6 +204,7 @@ Json rename(const OpenDocument& d, const std::string& uri, const Json& params) {
   std::vector<Edit> edits;
   if (new_name != t.name) {
     edits = t.kind == Target::kStem ? stem_edits(*d.analysis, t, new_name) : block_edits(*d.analysis, t, new_name);
+    check_boundaries(*d.analysis, edits);
   }
   Json changes = Json::array();
   for (const Edit& e : edits) changes.push_back({{"range", range_json(*d.positions, e.from, e.to)}, {"newText", e.text}});

@@ -318,8 +318,9 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
 }
 
 TEST(LspRename, RefusesWhatWouldBreakTheDocument) {
-  // Line 1 .aaaaa, 4 .ytop, 6 .atopa, 10 .atopb, 14 .alost (no stem gives it).
-  Session s(kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n");
+  // Line 1 .aaaaa, 4 .ytop, 6 .atopa, 10 .atopb, 14 .alost (no stem gives
+  // it), 17 .atop\xc3\xa9, whose code ends inside the character.
+  Session s(kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n" + ".atop\xc3\xa9 Cut\n.ycut\n.zaaaaa\n");
   struct Case {
     std::size_t line;
     std::string new_name, phrase;
@@ -343,6 +344,7 @@ TEST(LspRename, RefusesWhatWouldBreakTheDocument) {
       {14, "atopz", "command"},
       {14, "atopa", "in use already"},
       {1, "bbbbb", "aaaaa"},
+      {17, "atopq", "part of a character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + " " + c.new_name);
