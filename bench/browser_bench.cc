@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "bench_console.h"
-#include "browser/browse_loop.h"
 #include "browser/display.h"
+#include "browser/driver.h"
 #include "browser/document.h"
 #include "browser/navigation.h"
 #include "browser/scan.h"
-#include "browser/startup.h"
 #include "generated_document.h"
 #include "support/plain_scans.h"
 
@@ -35,8 +34,7 @@ const GeneratedDocument& menu() {
 // A browser over the generated menu document whose search key names `code`.
 struct MenuBrowser {
   explicit MenuBrowser(const std::string& code, bool render = false) : console("", render), b(console) {
-    b.document = make_document(menu().text);
-    reset_search_key(b);
+    start_from_bytes(b, menu().text);
     std::memcpy(b.search_key.data() + 2, code.data(), 5);
   }
   BenchConsole console;
@@ -155,8 +153,7 @@ void BM_ShowBlock200Lines(benchmark::State& state) {
   bool render = state.range(0) == 1;
   BenchConsole console("", render);
   Browser b(console);
-  b.document = make_document(generate_long_block(200));
-  reset_search_key(b);
+  start_from_bytes(b, generate_long_block(200));
   find_block(b);
   std::size_t text = b.text_pos + 7;
   for (auto _ : state) {
@@ -180,16 +177,9 @@ void BM_Walk1000Keys(benchmark::State& state) {
     state.PauseTiming();
     BenchConsole console(keys, render);
     Browser b(console);
-    b.document = doc;
-    reset_search_key(b);
+    start_from_document(b, doc);
     state.ResumeTiming();
-    int status = -1;
-    try {
-      browse_loop(b);
-    } catch (const ProgramExit& end) {
-      status = end.status;
-    }
-    if (status != 0) state.SkipWithError("the walk did not end at the end of its keys");
+    if (browse(b).status != 0) state.SkipWithError("the walk did not end at the end of its keys");
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 1000));
 }

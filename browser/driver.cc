@@ -11,18 +11,6 @@
 
 namespace dotmenu {
 
-namespace {
-
-// Thrown from a key wait whose run has no key left for it, and caught in
-// `Driver::run`: the browser's routines stop at the wait, with nothing of
-// theirs to undo, since all their state is in the `Browser` object.
-struct KeysSpent {
-  KeyWait wait;
-  Start at;
-};
-
-}  // namespace
-
 std::string Start::code() const {
   return std::string(search_key_.begin() + kKeyCode, search_key_.begin() + kKeyCode + kCodeBytes);
 }
@@ -44,8 +32,6 @@ Start start_of(const Browser& b, Stage stage) {
   s.stage_ = stage;
   return s;
 }
-
-int DrivenConsole::driven_key() { return driver_ != nullptr ? driver_->answer() : kKeyEscape; }
 
 void start_from_document(Browser& b, DocumentBytes document, int show_code) {
   reset_search_key(b);
@@ -127,11 +113,13 @@ void Driver::restore(const Start& from) {
 }
 
 // Each stage is the piece of the pass that the browse loop runs there, in
-// the loop's order; the state between them is all in `b_`.
-Start Driver::run_stage(const Start& from) {
+// the loop's order; the state between them is all in `b_`. Inlined into
+// `run`: a stop unwinds from the key wait through every frame above it, and
+// one frame fewer saves 1 % of the instructions of the tour's site build.
+[[gnu::always_inline]] inline Start Driver::run_stage(const Start& from) {
   restore(from);
   stage_ = from.stage_;
-  stage_from_ = from;
+  stage_pos_ = from.text_pos_;
   stage_waits_ = 0;
   last_key_ = kNoKey;
   switch (from.stage_) {
@@ -183,38 +171,36 @@ RunEnd Driver::run(const Start& from, Keys keys, Stage until) {
   return end;
 }
 
-// The prompt's dialogue waits at most three times: the prompt; after "?"
-// the second prompt; after the help key the help screen.
 int Driver::answer() {
-  KeyWait wait = KeyWait::kPrompt;
-  Stage at_stage = stage_;
-  switch (stage_) {
-    case Stage::kPass:
-    case Stage::kPrompt:
-      if (stage_waits_ > 0) wait = last_key_ == kHelpKey ? KeyWait::kHelp : KeyWait::kSecondPrompt;
-      if (wait == KeyWait::kHelp) at_stage = Stage::kHelp;
-      break;
-    case Stage::kPage:
-      wait = KeyWait::kContinue;
-      break;
-    case Stage::kHelp:
-      wait = KeyWait::kHelp;
-      break;
-    case Stage::kRecovery:
-      wait = KeyWait::kRecovery;
-      break;
-  }
-  ++stage_waits_;
   std::size_t given = static_cast<std::size_t>(taken_);
   int key = given < keys_.keys.size() ? keys_.keys[given] : keys_.then;
-  if (key == kNoKey) {
-    Start at = start_of(b_, at_stage);
-    if (at_stage == Stage::kRecovery) at = stage_from_;
-    throw KeysSpent{wait, at};
-  }
+  if (key == kNoKey) throw stopped_here();
+  ++stage_waits_;
   ++taken_;
   last_key_ = key;
   return key;
+}
+
+// The prompt's dialogue waits at most three times: the prompt; after "?"
+// the second prompt; after the help key the help screen.
+Driver::KeysSpent Driver::stopped_here() const {
+  switch (stage_) {
+    case Stage::kPass:
+    case Stage::kPrompt:
+      if (stage_waits_ == 0) return {KeyWait::kPrompt, start_of(b_, Stage::kPrompt)};
+      if (last_key_ == kHelpKey) return {KeyWait::kHelp, start_of(b_, Stage::kHelp)};
+      return {KeyWait::kSecondPrompt, start_of(b_, Stage::kPrompt)};
+    case Stage::kPage:
+      return {KeyWait::kContinue, start_of(b_, Stage::kPage)};
+    case Stage::kHelp:
+      return {KeyWait::kHelp, start_of(b_, Stage::kHelp)};
+    case Stage::kRecovery:
+      break;
+  }
+  // The recovery starts again from where its pass began.
+  Start recovery = start_of(b_, Stage::kRecovery);
+  recovery.text_pos_ = stage_pos_;
+  return {KeyWait::kRecovery, recovery};
 }
 
 std::optional<std::size_t> Driver::find(const Start& pass) {

@@ -168,10 +168,12 @@ class Driver {
   /// the code display off.
   Start top() const;
   /// The start of the first page of the block whose header line's line
-  /// feed is at `feed`, as the pass that finds it there shows it.
+  /// feed is at `feed`, as the pass that finds it there shows it; the search
+  /// key and the code display are the browser's as they stand.
   Start block_at(std::size_t feed) const;
-  /// The prompt's start with the display left at `position`: a run from it
-  /// with one key takes the step that key decides from there.
+  /// The prompt's start with the display left at `position`, the search key
+  /// and the code display as they stand: a run from it with one key takes
+  /// the step that key decides from there.
   Start prompt_at(std::size_t position) const;
 
   /// Runs from `from` with `keys` until a start of stage `until` or of the
@@ -193,23 +195,35 @@ class Driver {
   void restore(const Start& from);
   // Runs the one stage `from` begins with; returns the next start.
   Start run_stage(const Start& from);
+  // Thrown from a key wait whose run has no key left for it, and caught in
+  // `run`: the browser's routines stop at the wait, with nothing of theirs
+  // to undo, since all their state is in the `Browser` object.
+  struct KeysSpent {
+    KeyWait wait;
+    Start at;
+  };
+
   // The answer to the console's key wait; throws the stop when the keys are spent.
   int answer();
+  // The stop at the wait the run stands at.
+  KeysSpent stopped_here() const;
   bool may_be_found(const std::array<unsigned char, sizeof(Browser::search_key) - 1>& searched);
 
   Browser& b_;
   DrivenConsole& console_;
-  // The run under way: its keys, how many were taken, the stage it is in
-  // and the keys answered in that stage.
+  // The run under way: its keys, how many were taken, the stage it is in,
+  // where that stage began and the keys answered in it.
   Keys keys_;
   int taken_ = 0;
   Stage stage_ = Stage::kPass;
   int stage_waits_ = 0;
   int last_key_ = kNoKey;
-  Start stage_from_;
+  std::size_t stage_pos_ = 0;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 1>, bool> found_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 2>, std::bitset<256>> followers_;
 };
+
+inline int DrivenConsole::driven_key() { return driver_ != nullptr ? driver_->answer() : kKeyEscape; }
 
 }  // namespace dotmenu
 

@@ -13,9 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/browse_loop.h"
-#include "browser/document.h"
-#include "browser/startup.h"
+#include "browser/driver.h"
 #include "console/render.h"
 #include "fuzz/fault.h"
 #include "support/screen_check.h"
@@ -111,17 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCase c = split_input(std::string_view(reinterpret_cast<const char*>(data), size));
   CappedConsole console(std::string(c.keys), c.doc.size());
   Browser b(console);
-  reset_search_key(b);
-  b.show_code = c.show_code;
-  b.document = make_document(c.doc);
-  // As loading does: the document's encoding decides how its bytes are shown.
-  console.set_utf8_text(is_utf8_document(b.document.data(), document_length(b.document)));
-  int status = -1;
-  try {
-    browse_loop(b);
-  } catch (const ProgramExit& end) {
-    status = end.status;
-  }
-  check_run(b, console, status);
+  start_from_bytes(b, c.doc, c.show_code);
+  check_run(b, console, browse(b).status);
   return 0;
 }

@@ -26,7 +26,7 @@ constexpr int kLastKey = 0xFF;
 struct PassKey {
   std::string code;
   unsigned char carried = 0;
-  int show_code = 0;
+  int code_line = 0;
   auto operator<=>(const PassKey&) const = default;
 };
 

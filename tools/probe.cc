@@ -1,8 +1,7 @@
 #include "tools/probe.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "browser/display.h"
 #include "browser/navigation.h"
 #include "browser/startup.h"
 
@@ -11,96 +10,94 @@ namespace dotmenu {
 namespace {
 
 // Any letter does: the down step's stem does not depend on it.
-constexpr unsigned char kAnyLetter = 'a';
+constexpr int kAnyLetter = 'a';
+constexpr int kUpKeyCode = kConfigChars[kUpKey];
 
 }  // namespace
 
-Probe::Probe(DocumentBytes document) : browser_(console_) {
-  browser_.document = std::move(document);
-  console_.watch(browser_.document, browser_.text_pos);
+Probe::Probe(DocumentBytes document) : browser_(console_), driver_(browser_, console_) {
+  start_from_document(browser_, std::move(document));
 }
 
-std::string Probe::key_code() const {
-  return std::string(browser_.search_key.begin() + kKeyCode, browser_.search_key.begin() + kKeyCode + kCodeBytes);
-}
-
-template <typename Step>
-std::optional<int> Probe::ending_of(Step&& step) {
-  try {
-    step();
-  } catch (const ProgramExit& end) {
-    return end.status;
-  }
-  return std::nullopt;
-}
-
-std::string Probe::top_code() {
-  reset_search_key(browser_);
-  return key_code();
-}
+std::string Probe::top_code() { return driver_.top().code(); }
 
 std::optional<std::size_t> Probe::find(const std::string& code) {
   auto it = found_.find(code);
   if (it != found_.end()) return it->second;
   std::optional<std::size_t> where;
   // A code cut short by the end of the document can match nothing.
-  if (code.size() == kCodeBytes) {
-    reset_search_key(browser_);
-    std::copy(code.begin(), code.end(), browser_.search_key.begin() + kKeyCode);
-    find_block(browser_);
-    if (browser_.code_missing == 0) where = browser_.text_pos;
-  }
+  if (code.size() == kCodeBytes) where = driver_.find(driver_.top().with_code(code));
   found_.emplace(code, where);
   return where;
 }
 
+// Each page is run on its own: the run stops at the page's continue prompt,
+// where what the page wrote is compared with the document, and the next run
+// starts from the next page, as a key there would go on.
 const BlockRun& Probe::run(std::size_t feed) {
   auto it = runs_.find(feed);
   if (it != runs_.end()) return it->second;
   BlockRun r;
   console_.reset_clears();
-  browser_.text_pos = feed + kHeaderBytes;
-  show_block(browser_);
+  Start page = driver_.block_at(feed);
+  RunEnd shown = driver_.run(page, Keys{}, Stage::kPrompt);
+  while (shown.ending == Ending::kKeyWait && shown.wait == KeyWait::kContinue) {
+    r.page_ends.push_back(page_end(page.position()));
+    page = shown.at;
+    shown = driver_.run(page, Keys{}, Stage::kPrompt);
+  }
   r.pages = console_.clears();
-  r.page_ends = console_.page_ends();
-  r.shown_end = browser_.text_pos;
+  r.shown_end = shown.at.position();
   take_down_step(r);
   take_up_step(r);
   return runs_.emplace(feed, r).first->second;
 }
 
+// A page writes the document's bytes from its start, in order, until it is
+// full; then the continue prompt follows. The first byte it wrote that is
+// not the document's is where the document's bytes stop.
+std::size_t Probe::page_end(std::size_t start) const {
+  const std::string& page = console_.page();
+  const DocumentBytes& doc = driver_.document();
+  std::size_t n = 0;
+  while (n < page.size() && start + n < doc.size() && static_cast<unsigned char>(page[n]) == doc[start + n]) ++n;
+  return start + n;
+}
+
+RunEnd Probe::step_from(std::size_t position, int key) {
+  const int keys[] = {key};
+  return driver_.run(driver_.prompt_at(position), Keys{keys}, Stage::kPass);
+}
+
 void Probe::take_down_step(BlockRun& r) {
-  browser_.text_pos = r.shown_end;
-  r.has_stem = !ending_of([&] { step_down(browser_, kAnyLetter); });
+  RunEnd down = step_from(r.shown_end, kAnyLetter);
+  r.has_stem = down.ending != Ending::kExited;
   if (!r.has_stem) return;
-  r.choice_feed = down_step_line(browser_.document, r.shown_end);
-  r.child_prefix = key_code().substr(0, kChildPrefixBytes);
+  r.choice_feed = down_step_line(driver_.document(), r.shown_end);
+  r.child_prefix = down.at.code().substr(0, kChildPrefixBytes);
 }
 
 void Probe::take_up_step(BlockRun& r) {
-  browser_.text_pos = r.shown_end;
-  std::optional<int> end = ending_of([&] { step_up(browser_); });
+  RunEnd up = step_from(r.shown_end, kUpKeyCode);
   // At the top marker the step ends the program and leaves no position, so
   // where it read its line comes from asking navigation.
-  r.up_feed = up_step_line(browser_.document, r.shown_end);
-  if (end) {
-    r.up = *end == 0 ? UpStep::kTopMarker : UpStep::kNoUpLine;
+  r.up_feed = up_step_line(driver_.document(), r.shown_end);
+  if (up.ending == Ending::kExited) {
+    r.up = up.status == 0 ? UpStep::kTopMarker : UpStep::kNoUpLine;
     return;
   }
   r.up = UpStep::kCode;
-  r.up_code = key_code();
+  r.up_code = up.at.code();
 }
 
 std::string Probe::child_prefix_at(std::size_t feed) {
-  browser_.text_pos = down_step_from(feed);
-  ending_of([&] { step_down(browser_, kAnyLetter); });
-  return key_code().substr(0, kChildPrefixBytes);
+  return step_from(down_step_from(feed), kAnyLetter).at.code().substr(0, kChildPrefixBytes);
 }
 
 std::optional<std::string> Probe::up_code_at(std::size_t feed) {
-  browser_.text_pos = up_step_from(feed);
-  if (ending_of([&] { step_up(browser_); })) return std::nullopt;
-  return key_code();
+  RunEnd up = step_from(up_step_from(feed), kUpKeyCode);
+  if (up.ending == Ending::kExited) return std::nullopt;
+  return up.at.code();
 }
 
 }  // namespace dotmenu

@@ -1,6 +1,7 @@
-// Runs the browser's own routines over a document to learn what it does:
-// where `find_block` finds a code, how `show_block` pages a block and where
-// it stops, and what `step_down` and `step_up` make of the lines after it.
+// Runs the browser's own routines over a document, through the driver, to
+// learn what it does: where `find_block` finds a code, how `show_block`
+// pages a block and where it stops, and what `step_down` and `step_up` make
+// of the lines after it.
 #ifndef DOTMENU_TOOLS_PROBE_H_
 #define DOTMENU_TOOLS_PROBE_H_
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/driver.h"
 #include "browser/state.h"
 #include "tools/quiet_console.h"
 
@@ -48,16 +50,16 @@ class Probe {
   std::optional<std::string> up_code_at(std::size_t feed);
 
  private:
-  // Bytes 2 to 6 of the search key: the code.
-  std::string key_code() const;
-  // Runs `step` and returns the status it ended the program with, or nullopt when it returned.
-  template <typename Step>
-  std::optional<int> ending_of(Step&& step);
+  // The first byte from `start` that the page the console holds did not write.
+  std::size_t page_end(std::size_t start) const;
+  // The browser's answer to `key` at the prompt with the display left at `position`.
+  RunEnd step_from(std::size_t position, int key);
   void take_down_step(BlockRun& r);
   void take_up_step(BlockRun& r);
 
   QuietConsole console_;
   Browser browser_;
+  Driver driver_;
   std::map<std::string, std::optional<std::size_t>> found_;
   std::map<std::size_t, BlockRun> runs_;
 };
