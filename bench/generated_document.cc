@@ -75,6 +75,21 @@ GeneratedDocument generate_document(std::size_t size) {
   return doc;
 }
 
+std::string generate_distinct_dot_lines(std::size_t size, bool blocks) {
+  constexpr char kCodeLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZbcdefghijklmnopqrstuvwxyz";
+  constexpr std::size_t kBase = sizeof kCodeLetters - 1;
+  std::string text = "\r\n.aaaaa Top\r\n.ytop\r\n.zzz\r\n";
+  for (std::size_t i = 0;; ++i) {
+    std::string code;
+    for (std::size_t n = i, k = 0; k < 4; ++k, n /= kBase) code += kCodeLetters[n % kBase];
+    std::string lines = ".b" + code + "\r\n";
+    if (blocks) lines += ".y" + code.substr(0, 3) + "\r\n.zc" + code + "\r\n";
+    if (text.size() + lines.size() > size) break;
+    text += lines;
+  }
+  return text + std::string(size - std::min(size, text.size()), 'x');
+}
+
 std::string generate_long_block(int lines) {
   std::mt19937 rng(200);
   std::string text = "\r\n.aaaaa A long block\r\n";

@@ -27,6 +27,13 @@ struct GeneratedDocument {
 /// filled out with text that no scan stops at to exactly `size` bytes.
 GeneratedDocument generate_document(std::size_t size);
 
+/// A top block, then dot lines that each hold a code of their own, filled
+/// out to exactly `size` bytes: with `blocks`, each header line is followed
+/// by a choice line and by an up line that names a block not in the
+/// document; without, every line is a header line. No search for one code
+/// stops early in either, so they show what a search per code would cost.
+std::string generate_distinct_dot_lines(std::size_t size, bool blocks);
+
 /// One block with `lines` lines of text, then its choice and up lines.
 std::string generate_long_block(int lines);
 

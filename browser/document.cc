@@ -21,19 +21,22 @@ DocumentBytes make_document(std::string_view bytes) {
 LoadError read_document(const std::string& name, DocumentBytes& document) {
   OpenedFile opened = open_for_reading(name);
   if (opened.file == nullptr) return opened.is_directory ? LoadError::kCannotRead : LoadError::kCannotOpen;
-  std::FILE* file = opened.file;
   // Unbuffered, fread reads straight into the document: no buffer of its
   // own to fill, copy from and read into once more for the last bytes.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  std::setvbuf(opened.file, nullptr, _IONBF, 0);
+  LoadError e = read_open_document(opened.file, document);
+  std::fclose(opened.file);
+  return e;
+}
+
+LoadError read_open_document(std::FILE* file, DocumentBytes& document) {
   // One buffer for the whole space, the end marker and the padding; fread
   // itself reads again after a short read until the end of the file. The
   // space is not filled first: every fresh page costs, and the read is the
   // first to write it.
   document.resize(kDocumentSpace + 1 + kEndPadding);
   std::size_t got = std::fread(document.data(), 1, kDocumentSpace, file);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return LoadError::kCannotRead;
+  if (std::ferror(file) != 0) return LoadError::kCannotRead;
   if (got == kDocumentSpace) return LoadError::kTooBig;
   document.resize(got + 1 + kEndPadding);
   std::fill(document.begin() + static_cast<std::ptrdiff_t>(got), document.end(), kEndMarker);

@@ -3,6 +3,7 @@
 #define DOTMENU_BROWSER_DOCUMENT_H_
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ DocumentBytes make_document(std::string_view bytes);
 /// Reads the file `name` into `document` (as `make_document` builds it),
 /// reading again after short reads until the end of the file or the space is full.
 LoadError read_document(const std::string& name, DocumentBytes& document);
+
+/// Reads the open file `file` (a file, or standard input) into `document`
+/// as `read_document` does; leaves it open.
+LoadError read_open_document(std::FILE* file, DocumentBytes& document);
 
 /// The number of bytes of `document` before its first end marker.
 std::size_t document_length(const DocumentBytes& document);

@@ -2,7 +2,8 @@
 // output it has: the reports (with the pages notes), the outline and the
 // digraph. Beyond the sanitizers it checks that no report line and no line
 // of either picture holds a raw control (a tab may stand in a title, as the
-// browser shows it), that the outline stays within a few times the
+// browser shows it), that every report points at a byte of its own line
+// (or at the end of it), that the outline stays within a few times the
 // document's size, and that a name shown safely holds no raw control either.
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,20 @@ class CheckingSink : public TextSink {
   const char* what_;
 };
 
+// The bytes of line `number` of `text` (counted from 1), up to the end
+// marker, with its line feed.
+std::string_view line_of(std::string_view text, std::size_t number) {
+  text = text.substr(0, text.find(static_cast<char>(kEndMarker)));
+  std::size_t start = 0;
+  for (std::size_t n = 1; n < number && start <= text.size(); ++n) {
+    std::size_t feed = text.find('\n', start);
+    start = feed == std::string_view::npos ? text.size() + 1 : feed + 1;
+  }
+  if (start > text.size()) return {};
+  std::size_t feed = text.find('\n', start);
+  return text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed + 1 - start);
+}
+
 }  // namespace
 }  // namespace dotmenu
 
@@ -61,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckResult result = check_document(make_document(input), CheckOptions{true});
   for (const Diagnostic& d : result.diagnostics) {
     check_text("raw control in a report", format_diagnostic("doc", d), false);
+    // A report may point at the byte just past its line: the end of the last line.
+    if (d.line < 1 || d.column < 1 || d.column > line_of(input, d.line).size() + 1) {
+      report_fault("report outside its line", format_diagnostic("doc", d), 0);
+    }
   }
   CheckingSink tree("raw control in the outline");
   write_tree(result.outline, tree);

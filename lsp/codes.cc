@@ -29,7 +29,7 @@ bool printable(const std::string& code) {
 template <typename Visit>
 void for_each_dot(const Analysis& a, DotRole role, char letter, Visit&& visit) {
   for (const DotLine& dot : a.structure().dots) {
-    if (dot.role != role || dot.start == 0) continue;
+    if (dot.role != role || !dot.feed) continue;
     std::string_view text = a.lines().text(dot.line);
     if (text.size() > 1 && text[1] == letter) visit(dot);
   }
@@ -84,12 +84,12 @@ Json references(const OpenDocument& d, const std::string& uri, const Json& param
   // The choice lines whose stem gives it, and the rows that offer its key in their blocks.
   std::set<std::size_t> parents;
   for_each_dot(a, DotRole::kChoice, kChoiceLetter, [&](const DotLine& dot) {
-    if (browser.child_prefix_at(dot.start - 1) != prefix) return;
-    add_location(out, d, uri, dot.start, dot.start + a.lines().text(dot.line).size());
+    if (browser.child_prefix_at(*dot.feed) != prefix) return;
+    add_location(out, d, uri, (*dot.feed + 1), (*dot.feed + 1) + a.lines().text(dot.line).size());
   });
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (b.start == 0) continue;
-    BlockChildren children = children_of(a, b.start - 1);
+    if (!b.feed) continue;
+    BlockChildren children = children_of(a, *b.feed);
     if (children.prefix != prefix) continue;
     std::bitset<256> keys;
     for (const auto& child : children.children) keys.set(static_cast<std::size_t>(child.first));
@@ -104,9 +104,9 @@ Json references(const OpenDocument& d, const std::string& uri, const Json& param
   }
   // The up lines that name it.
   for_each_dot(a, DotRole::kUp, kUpLetter, [&](const DotLine& dot) {
-    UpTarget up = browser.up_target_at(dot.start - 1);
+    UpTarget up = browser.up_target_at(*dot.feed);
     if (up.ends || up.code != p.code) return;
-    add_location(out, d, uri, dot.start, dot.start + a.lines().text(dot.line).size());
+    add_location(out, d, uri, (*dot.feed + 1), (*dot.feed + 1) + a.lines().text(dot.line).size());
   });
   return out;
 }
@@ -124,10 +124,10 @@ Json completion(const OpenDocument& d, const std::string&, const Json& params) {
   std::set<std::string> seen;
   for (const AuthorBlock& b : a.structure().blocks) {
     if (b.code.size() != kCodeBytes || !printable(b.code) || !seen.insert(b.code).second) continue;
-    if (b.start == 0 || a.browser()->find(b.code) != b.start - 1) continue;
+    if (!b.feed || a.browser()->find(b.code) != *b.feed) continue;
     items.push_back({{"label", b.code},
                      {"kind", kCodeItemKind},
-                     {"detail", header_title(a, b.start - 1)},
+                     {"detail", header_title(a, *b.feed)},
                      {"textEdit", {{"range", range}, {"newText", b.code}}}});
   }
   return items;

@@ -87,12 +87,12 @@ Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   }
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (b.start == 0 || reached.count(b.start - 1) != 0) continue;
+    if (!b.feed || reached.count(*b.feed) != 0) continue;
     std::string title(trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
-    unreached.push_back(block_symbol(d, b.start - 1, escaped(b.code), shown(title, a.utf8())));
+    unreached.push_back(block_symbol(d, *b.feed, escaped(b.code), shown(title, a.utf8())));
   }
   if (!unreached.empty()) {
-    std::size_t from = a.structure().blocks.empty() ? 0 : a.structure().blocks.front().start;
+    std::size_t from = a.structure().blocks.empty() ? 0 : a.structure().blocks.front().feed.value_or(0);
     Json group = {{"name", kUnreachedGroup},
                   {"kind", kGroupKind},
                   {"range", range_json(*d.positions, from, a.browsed().size())},

@@ -24,7 +24,7 @@ bool is_command_key(int key) {
 Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   Place p;
   p.line = dot.line;
-  p.feed = dot.start - 1;
+  p.feed = *dot.feed;
   p.offset = offset;
   std::string_view text = a.lines().text(dot.line);
   if (text.size() > 1 && text[1] == kChoiceLetter && dot.role == DotRole::kChoice) {
@@ -42,8 +42,8 @@ Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
 Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
   Place p;
   const AuthorBlock* b = a.block_holding(line);
-  if (b == nullptr || b->start == 0 || line == b->header) return p;
-  BlockChildren children = children_of(a, b->start - 1);
+  if (b == nullptr || !b->feed || line == b->header) return p;
+  BlockChildren children = children_of(a, *b->feed);
   std::bitset<256> keys;
   for (const auto& [key, feed] : children.children) keys.set(static_cast<std::size_t>(key));
   ChoiceRow row = find_choice_line(a.lines().text(line), keys);
@@ -78,7 +78,7 @@ Place place_at(const OpenDocument& d, const Json& params) {
   std::size_t line = a.lines().number_at(*offset);
   if (line > a.lines().count()) return {};
   const DotLine* dot = a.structure().dot_at(line);
-  if (dot != nullptr && dot->start > 0) {
+  if (dot != nullptr && dot->feed) {
     Place p = dot_place(a, *dot, *offset);
     if (p.kind != PlaceKind::kNone) return p;
   }

@@ -36,7 +36,7 @@ struct Target {
 std::set<std::string> stem_prefixes(const Analysis& a) {
   std::set<std::string> out;
   for (const DotLine& dot : a.structure().dots) {
-    if (dot.role == DotRole::kChoice && dot.start > 0) out.insert(a.browser()->child_prefix_at(dot.start - 1));
+    if (dot.role == DotRole::kChoice && dot.feed) out.insert(a.browser()->child_prefix_at(*dot.feed));
   }
   return out;
 }
@@ -122,12 +122,12 @@ struct Edit {
 template <typename Replace>
 void code_edits(const Analysis& a, const std::string& code, std::vector<Edit>& edits, Replace&& replace) {
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (b.start > 0 && b.code == code) edits.push_back(replace(b.start - 1 + kHeaderCodeAt));
+    if (b.feed && b.code == code) edits.push_back(replace(*b.feed + kHeaderCodeAt));
   }
   for (const DotLine& dot : a.structure().dots) {
-    if (dot.role != DotRole::kUp || dot.start == 0) continue;
-    UpTarget up = a.browser()->up_target_at(dot.start - 1);
-    if (!up.ends && up.code == code) edits.push_back(replace(dot.start - 1 + kUpCodeAt));
+    if (dot.role != DotRole::kUp || !dot.feed) continue;
+    UpTarget up = a.browser()->up_target_at(*dot.feed);
+    if (!up.ends && up.code == code) edits.push_back(replace(*dot.feed + kUpCodeAt));
   }
 }
 
@@ -139,8 +139,8 @@ std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::stri
   if (stem_prefixes(a).count(new_prefix) != 0) refuse("the stem " + dotmenu::quoted(stem) + " is in use already");
   std::vector<Edit> edits;
   for (const DotLine& dot : a.structure().dots) {
-    if (dot.role == DotRole::kChoice && dot.start > 0 && a.browser()->child_prefix_at(dot.start - 1) == old_prefix) {
-      edits.push_back({dot.start - 1 + kStemAt, dot.start - 1 + kStemAt + kStemBytes, stem});
+    if (dot.role == DotRole::kChoice && dot.feed && a.browser()->child_prefix_at(*dot.feed) == old_prefix) {
+      edits.push_back({*dot.feed + kStemAt, *dot.feed + kStemAt + kStemBytes, stem});
     }
   }
   std::set<std::string> children;

@@ -27,10 +27,11 @@ namespace {
 
 const std::string kSource = DOTMENU_SOURCE_DIR;
 
-ProcessResult run_check(const std::vector<std::string>& args, const std::string& cwd = "") {
+ProcessResult run_check(const std::vector<std::string>& args, const std::string& cwd = "",
+                        const std::string& input = "") {
   std::vector<std::string> argv = {DOTMENU_CHECK_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(DOTMENU_CHECK_BINARY, argv, "", cwd);
+  return run_program(DOTMENU_CHECK_BINARY, argv, input, cwd);
 }
 
 // Checks `doc` as the file doc.txt, with `flags` before the name.
@@ -86,6 +87,22 @@ struct Case {
   const char* why;
 };
 
+// The line that follows `reports`, counted from their severities: none when
+// there are no reports.
+std::string summary_after(const std::string& reports) {
+  const std::regex report("(^|\n)[^\n]*:[0-9]+:[0-9]+: (error|warning|note): ");
+  std::map<std::string, int> count;
+  for (auto m = std::sregex_iterator(reports.begin(), reports.end(), report); m != std::sregex_iterator(); ++m) {
+    ++count[(*m)[2]];
+  }
+  if (count.empty()) return "";
+  auto counted = [&](const std::string& word) {
+    int n = count[word];
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  };
+  return counted("error") + ", " + counted("warning") + ", " + counted("note") + "\n";
+}
+
 TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
   const std::string x81(81, 'x');
   const Case cases[] = {
@@ -93,117 +110,117 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
       {kTop + kA + kB, {}, "", 0, "the same with bare line feeds"},
       {crlf(".aaaaa Top\n.ytop\n.zzz\n" + kA),
        {},
-       "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"aaaaa\"; begin the "
+       "doc.txt:1:1: error: no line stands before this header line, so dotmenu never finds block \"aaaaa\"; begin the "
        "file with an empty line\n",
        1,
        "the top block on the first line"},
       {crlf(".abcde First\n.yabc\n.zaaaaa\n" + kTop),
        {},
-       "doc.txt:1: error: no line stands before this header line, so dotmenu never finds block \"abcde\"; begin the "
+       "doc.txt:1:1: error: no line stands before this header line, so dotmenu never finds block \"abcde\"; begin the "
        "file with an empty line\n",
        1,
        "another block on the first line"},
       {crlf("\n.abcde Top\n.ytop\n.zzz\n" + kA),
        {},
-       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "doc.txt:1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
        "code\"\n",
        1,
        "no top block; atopa's up line to it is not reported again"},
       {"",
        {},
-       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "doc.txt:1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
        "code\"\n",
        1,
        "an empty file"},
       {crlf(kTop + kA) + "\x1a" + crlf(kB),
        {},
-       "doc.txt:11: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n",
+       "doc.txt:11:1: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n",
        1,
        "a 0x1A between blocks"},
       {crlf(kTop + kA + kB) + "\x1a\x1a", {}, "", 0, "an end-of-file mark that hides nothing"},
       {crlf(kTop + kA) + kB,
        {},
-       "doc.txt:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage return and "
+       "doc.txt:11:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage return and "
        "line feed\n",
        0,
        "CR LF, then bare line feeds"},
       {crlf(kTop + ".atopa One\ntext\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:7: error: block \"atopa\" has no choice line: a key typed in it takes the stem \"two\" of line 12; z "
+       "doc.txt:7:1: error: block \"atopa\" has no choice line: a key typed in it takes the stem \"two\" of line 12; z "
        "takes the up line of line 13 and goes to block \"aaaaa\"\n",
        1,
        "no choice line, a block follows"},
       {crlf(kTop + kB + ".atopa One\ntext\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: block \"atopa\" has no choice line: a key typed in it ends dotmenu with \"cant find .y "
+       "doc.txt:11:1: error: block \"atopa\" has no choice line: a key typed in it ends dotmenu with \"cant find .y "
        "code\"; z ends dotmenu with \"cant find code\"\n",
        1,
        "no choice line in the last block"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n" + kB),
        {},
-       "doc.txt:7: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n",
+       "doc.txt:7:1: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n",
        1,
        "no up line, a block follows"},
       {crlf(kTop + kB + ".atopa One\ntext\n.yone\n"),
        {},
-       "doc.txt:11: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n",
+       "doc.txt:11:1: error: block \"atopa\" has no up line: z ends dotmenu with \"cant find code\"\n",
        1,
        "no up line in the last block"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.atopb Two\ntext\n.ytwo\n.zzz\n"),
        {},
-       "doc.txt:7: error: block \"atopa\" has no up line: z takes the top marker of line 13 and ends dotmenu\n",
+       "doc.txt:7:1: error: block \"atopa\" has no up line: z takes the top marker of line 13 and ends dotmenu\n",
        1,
        "no up line, and the next up line is a top marker: the line the step read, though it ends dotmenu"},
       {crlf(kTop + ".atopa One\ntext\n" + kB),
        {},
-       "doc.txt:7: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
+       "doc.txt:7:1: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
        "of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n",
        1,
        "neither line"},
       {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"),
        {},
-       "doc.txt:15: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line "
-       "7\ndoc.txt:7: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
+       "doc.txt:15:2: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line "
+       "7\ndoc.txt:7:2: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
        "a code twice: the error at the later one, then a note at the first"},
       {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
+       "doc.txt:11:2: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
        1,
        "a code beginning with y"},
       {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n",
+       "doc.txt:11:2: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n",
        1,
        "a code beginning with z"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopb\n" + kB + ".zatop Zed\ntext\n.yzat\n.zaaaaa\n"),
        {},
-       "doc.txt:10: note: z in block \"atopa\" goes to block \"atopb\", not back to block \"aaaaa\", whose key \"a\" "
-       "leads here\ndoc.txt:15: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this "
+       "doc.txt:10:3: note: z in block \"atopa\" goes to block \"atopb\", not back to block \"aaaaa\", whose key \"a\" "
+       "leads here\ndoc.txt:15:2: error: code \"zatop\" begins with \"z\": the search for it stops at line 10, so this "
        "block is never shown\n",
        1,
        "a z code that an up line holds first (and that up line leads to a sibling)"},
       {crlf("\n.aaaaa Top\n.yto\n.zzz\n"),
        {},
-       "doc.txt:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which "
+       "doc.txt:3:3: error: stem \"to\" is shorter than three bytes: the line end goes into every child's code, which "
        "begins \"ato\\r\"\n",
        1,
        "a stem of two bytes"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zaaaa\n" + kB),
        {},
-       "doc.txt:10: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block "
+       "doc.txt:10:3: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block "
        "\"aaaa\\r\"\n",
        1,
        "an up line's code of four bytes"},
       {crlf(kTop + ".atopa One\ntext\n.yes it is\nmore\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:9: error: this text line begins \".y\": the scans take it for the choice line of block \"atopa\", so "
+       "doc.txt:9:1: error: this text line begins \".y\": the scans take it for the choice line of block \"atopa\", so "
        "the text ends here and every child's code begins \"aes \"; the choice line at line 11 is never read\n",
        1,
        "a text line taken for the choice line"},
       {crlf(kTop + ".atopa One\ntext\n.z\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:9: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for "
+       "doc.txt:9:1: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for "
        "the up line; the up line at line 11 is never read\n",
        1,
        "a text line taken for the up line"},
@@ -214,7 +231,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a text line beginning .z out of the up step's reach"},
       {crlf(kTop + ".atopa One\n.atopb is text here\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:8: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the "
+       "doc.txt:8:1: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the "
        "block at line 11 is never shown\n",
        1,
        "a text line taken for a later block's header"},
@@ -225,18 +242,18 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a text line beginning with dots that nothing looks for"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zatopx\n" + kB),
        {},
-       "doc.txt:10: error: up line names block \"atopx\", which is not in the document: z shows \"COULDN'T FIND "
+       "doc.txt:10:3: error: up line names block \"atopx\", which is not in the document: z shows \"COULDN'T FIND "
        "CODE\", then the top block\n",
        1,
        "an up line to a missing block"},
       {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n"),
        {},
-       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block\n",
+       "doc.txt:15:1: warning: block \"aothr\" is not reached by any path of keys from the top block\n",
        0,
        "a block no key reaches"},
       {crlf(kTop + kA + kB + ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n"),
        {},
-       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
+       "doc.txt:15:1: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
        "below it\n",
        0,
        "an unreached block with a child"},
@@ -244,47 +261,55 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
             ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aoob1a "
             "Deeper\ntext\n.yob2\n.zaotha\n"),
        {},
-       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
-       "below it\ndoc.txt:23: warning: block \"aoob1\" is not reached by any path of keys from the top block\n",
+       "doc.txt:15:1: warning: block \"aothr\" is not reached by any path of keys from the top block, nor is the block "
+       "below it\ndoc.txt:23:1: warning: block \"aoob1\" is not reached by any path of keys from the top block\n",
        0,
        "a mistyped grandchild is a root of its own"},
       {crlf(kTop + kA + kB +
             ".aothr Orphan\ntext\n.yoth\n.zaaaaa\n.aotha Below\ntext\n.yob1\n.zaothr\n.aob1a "
             "Deeper\ntext\n.yob2\n.zaotha\n"),
        {},
-       "doc.txt:15: warning: block \"aothr\" is not reached by any path of keys from the top block, nor are the 2 "
+       "doc.txt:15:1: warning: block \"aothr\" is not reached by any path of keys from the top block, nor are the 2 "
        "blocks below it\n",
        0,
        "an unreached subtree, reported once at its root"},
       {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n",
+       "doc.txt:11:6: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n",
        1,
        "a child ending in the up key"},
       {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n",
+       "doc.txt:11:6: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n",
        1,
        "a child ending in the quit key"},
       {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n",
+       "doc.txt:11:6: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n",
        1,
        "a child ending in the help key"},
       {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
        {},
-       "doc.txt:11: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n",
+       "doc.txt:11:6: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n",
        1,
        "a child ending in Escape, escaped in the report"},
+      {crlf("\n.aaaaa Top\n.y\n.zzz\n.a\n.zaaaaa\n"),
+       {},
+       "doc.txt:3:3: error: stem \"\" is shorter than three bytes: the line end goes into every child's code, which "
+       "begins \"a\\r\\n.\"\ndoc.txt:5:1: error: block \"a\\r\\n.z\" has no choice line: a key typed in it ends "
+       "dotmenu with \"cant find .y code\"; z ends dotmenu with \"cant find code\"\ndoc.txt:5:1: error: no key selects "
+       "block \"a\\r\\n.z\" from block \"aaaaa\": \"z\" is the up key\n",
+       1,
+       "a child's key on the line after its header: the report points at the header line's dot"},
       {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
        {},
-       "doc.txt:11: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows "
+       "doc.txt:11:6: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows "
        "the code\n",
        0,
        "a child ending in ?"},
       {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n",
        {},
-       "doc.txt:6: error: the header line ends with a bare line feed right after the code and the choice line follows "
+       "doc.txt:6:7: error: the header line ends with a bare line feed right after the code and the choice line follows "
        "at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y code\"; "
        "z ends dotmenu with \"cant find code\"\n",
        1,
@@ -301,29 +326,29 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a bare line feed block with one line of text works"},
       {"\n.aaaaa T\n.ytop\n.zzz\n.atop\n.yone\n.zaaaaa\n" + kB,
        {},
-       "doc.txt:5: error: dotmenu does not take line 6 for the choice line of block \"atop\\n\": a key typed in it "
+       "doc.txt:5:1: error: dotmenu does not take line 6 for the choice line of block \"atop\\n\": a key typed in it "
        "takes the stem \"two\" of line 10; z takes the up line of line 11 and goes to block \"aaaaa\"\n",
        1,
        "a header code of four bytes, where the line end is the fifth"},
       {crlf(kTop + ".atopa One\n" + x81 + "\n" + std::string(80, 'y') + "\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       "doc.txt:8:81: warning: line is 81 columns wide: the 80-column screen wraps it\n",
        0,
        "81 columns wrap, 80 do not"},
       {crlf(kTop + ".atopa " + std::string(78, 't') + "\n.yone\n.zaaaaa\n.atopb " + std::string(79, 't') +
             "\n.ytwo\n.zaaaaa\n"),
        {},
-       "doc.txt:10: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       "doc.txt:10:86: warning: line is 81 columns wide: the 80-column screen wraps it\n",
        0,
        "a title starts in column 1"},
       {crlf(kTop + ".atopa One\n" + std::string(10, '\t') + "x\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:8: warning: line is 81 columns wide: the 80-column screen wraps it\n",
+       "doc.txt:8:11: warning: line is 81 columns wide: the 80-column screen wraps it\n",
        0,
        "a tab goes on to the next multiple of 8"},
       {crlf(kTop + kA + ".atopb Long\n" + x81 + "\n.ytwo\n.zaaaaa\n") + "\x1a" + crlf(".atopc " + x81 + "\n"),
        {},
-       "doc.txt:12: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15: error: byte 0x1A ends "
+       "doc.txt:12:81: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15:1: error: byte 0x1A ends "
        "the document here: dotmenu never reads the 90 bytes after it\n",
        1,
        "lines behind the end are not measured"},
@@ -334,7 +359,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "23 lines fit on one page"},
       {crlf(kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB),
        {"--pages"},
-       "doc.txt:7: note: the text of block \"atopa\" fills 2 pages: dotmenu shows it a page at a time, with \"type "
+       "doc.txt:7:1: note: the text of block \"atopa\" fills 2 pages: dotmenu shows it a page at a time, with \"type "
        "return to continue\" between\n",
        0,
        "24 lines take two pages"},
@@ -346,9 +371,9 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
       {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n" +
            ".aabcx Shared\ntext\n.yxxx\n.zatopa\n",
        {},
-       "doc.txt:13: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "doc.txt:13:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
        "same children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block "
-       "\"atopa\")\ndoc.txt:9: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it "
+       "\"atopa\")\ndoc.txt:9:3: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it "
        "too\n",
        0,
        "a stem shared by two parents: the warning at the later choice line, then the note at the first; the child's up "
@@ -358,13 +383,13 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
            ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
            ".atopc Three\n.yabc\n.zaaaaa\n",
        {},
-       "doc.txt:11: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
+       "doc.txt:11:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
        "same children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), "
        "\"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks "
-       "for the missing block \"amiss\"), and 1 more\ndoc.txt:8: note: block \"atopa\" has the stem \"abc\" first; "
-       "block \"atopb\" at line 11 has it too\ndoc.txt:24: error: up line names block \"amiss\", which is not in the "
-       "document: z shows \"COULDN'T FIND CODE\", then the top block\ndoc.txt:28: error: no key selects block "
-       "\"aabcz\" from block \"atopa\": \"z\" is the up key\ndoc.txt:32: warning: block \"atopc\" has the same stem "
+       "for the missing block \"amiss\"), and 1 more\ndoc.txt:8:3: note: block \"atopa\" has the stem \"abc\" first; "
+       "block \"atopb\" at line 11 has it too\ndoc.txt:24:3: error: up line names block \"amiss\", which is not in the "
+       "document: z shows \"COULDN'T FIND CODE\", then the top block\ndoc.txt:28:6: error: no key selects block "
+       "\"aabcz\" from block \"atopa\": \"z\" is the up key\ndoc.txt:32:3: warning: block \"atopc\" has the same stem "
        "\"abc\" as block \"atopa\", so keys in both select the same children, and z in each child leads to one block "
        "only: \"aabc1\" (key 1; z goes to block \"atopa\"), \"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z "
        "goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks for the missing block \"amiss\"), and 1 more\n",
@@ -373,7 +398,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "no key that is a command"},
       {kTop + kA + ".atopb Two\ntext\n.ytwo\n.zatopa\n",
        {},
-       "doc.txt:14: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" "
+       "doc.txt:14:3: note: z in block \"atopb\" goes to block \"atopa\", not back to block \"aaaaa\", whose key \"b\" "
        "leads here\n",
        0,
        "an up line that leads to a sibling"},
@@ -384,18 +409,18 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "bare line feeds: 23 lines of text fit on one page, which ends at the choice line"},
       {kTop + long_block(".atopa One", 24, ".yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "doc.txt:30:7: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
        "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
        "so that this byte is the carriage return\n",
        0,
        "bare line feeds: 24 lines fill the first page, and its last line loses its last character"},
       {kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "doc.txt:30:7: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
        "the foot of the page its last character \"3\" is missing; end the lines with carriage return and line feed, "
-       "so that this byte is the carriage return\ndoc.txt:53: warning: this line ends a full page, where dotmenu "
+       "so that this byte is the carriage return\ndoc.txt:53:7: warning: this line ends a full page, where dotmenu "
        "leaves out the byte before the line feed: at the foot of the page its last character \"6\" is missing; end "
-       "the lines with carriage return and line feed, so that this byte is the carriage return\ndoc.txt:76: warning: "
+       "the lines with carriage return and line feed, so that this byte is the carriage return\ndoc.txt:76:7: warning: "
        "this line ends a full page, where dotmenu leaves out the byte before the line feed: at the foot of the page "
        "its last character \"9\" is missing; end the lines with carriage return and line feed, so that this byte is "
        "the carriage return\n",
@@ -404,14 +429,14 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
       {crlf(kTop + long_block(".atopa One", 70, ".yone\n.zaaaaa\n") + kB), {}, "", 0, "the same with CR LF"},
       {kTop + long_block(".atopa One", 22, "price 5\xe2\x82\xac\nend\n.yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "doc.txt:30:8: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
        "the foot of the page its last character \"\xe2\x82\xac\" shows broken, as \"\xce\x93\xc3\xa9\"; end the lines "
        "with carriage return and line feed, so that this byte is the carriage return\n",
        0,
        "in a UTF-8 document the character's first bytes show as code page 437 glyphs"},
       {kTop + long_block(".atopa One", 22, "caf\xe9\nend\n.yone\n.zaaaaa\n") + kB,
        {},
-       "doc.txt:30: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
+       "doc.txt:30:4: warning: this line ends a full page, where dotmenu leaves out the byte before the line feed: at "
        "the foot of the page its last character \"\xce\x98\" is missing; end the lines with carriage return and line "
        "feed, so that this byte is the carriage return\n",
        0,
@@ -423,13 +448,13 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a blank at the foot of the page is not missed"},
       {std::string(kDocumentSpace - 1, 'x'),
        {},
-       "doc.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
+       "doc.txt:1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
        "code\"\n",
        1,
        "one byte less than the space loads"},
       {std::string(kDocumentSpace, 'x'),
        {},
-       "doc.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
+       "doc.txt:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
        "big\"\n",
        1,
        "exactly the space is too big"},
@@ -437,7 +462,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ProcessResult r = check_doc(c.doc, c.flags);
-    EXPECT_EQ(r.err, c.want);
+    EXPECT_EQ(r.err, c.want + summary_after(c.want));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, c.status);
     EXPECT_FALSE(r.timed_out);
@@ -495,7 +520,13 @@ TEST(Check, BrokenExampleShowsEachReportOnce) {
   ProcessResult r = run_check({"--pages", "examples/broken.txt"}, kSource);
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> lines = lines_of(r.err);
-  std::string fixtures;
+  ASSERT_FALSE(lines.empty());
+  // The reports, then the count of them.
+  std::string summary = lines.back();
+  lines.pop_back();
+  std::string reports;
+  for (const std::string& line : lines) reports += line;
+  EXPECT_EQ(summary, summary_after(reports));
   for (const char* phrase : kEveryReport) {
     SCOPED_TRACE(phrase);
     int shown = 0;
@@ -507,7 +538,7 @@ TEST(Check, BrokenExampleShowsEachReportOnce) {
   // And nothing that none of the phrases names.
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    EXPECT_TRUE(std::regex_search(line, std::regex("^examples/broken\\.txt:[0-9]+: (error|warning|note): ")));
+    EXPECT_TRUE(std::regex_search(line, std::regex("^examples/broken\\.txt:[0-9]+:[0-9]+: (error|warning|note): ")));
     bool named = false;
     for (const char* phrase : kEveryReport) named = named || line.find(phrase) != std::string::npos;
     EXPECT_TRUE(named);
@@ -524,45 +555,65 @@ TEST(Check, TourHasNoReports) {
   std::size_t line = 1 + std::count(text.begin(), text.begin() + text.find("\n.atopd") + 1, '\n');
   ProcessResult pages = run_check({"--pages", "examples/tour.txt"}, kSource);
   EXPECT_EQ(pages.err, "examples/tour.txt:" + std::to_string(line) +
-                           ": note: the text of block \"atopd\" fills 3 pages: dotmenu shows it a page at a time, "
-                           "with \"type return to continue\" between\n");
+                           ":1: note: the text of block \"atopd\" fills 3 pages: dotmenu shows it a page at a time, "
+                           "with \"type return to continue\" between\n0 errors, 0 warnings, 1 note\n");
   EXPECT_EQ(pages.status, 0);
 }
 
+// The files of a run, standard input among them: a file that cannot be read
+// is named with the system's reason, the others are checked all the same,
+// and one line counts the reports of all of them.
 TEST(Check, FilesThatCannotBeRead) {
   struct FileCase {
     std::vector<std::string> args;
+    std::string input;  // standard input
     std::string want;
     int status;
     const char* why;
   };
+  const std::string no_top =
+      ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n";
   const FileCase cases[] = {
-      {{"missing.txt"}, "dotmenu-check: error: cannot open missing.txt\n", 2, "no such file"},
-      {{"subdir"}, "dotmenu-check: error: cannot read subdir\n", 2, "a directory"},
-      {{"good.txt", "missing.txt", "bad.txt"},
-       "dotmenu-check: error: cannot open missing.txt\nbad.txt:1: error: no top block \"aaaaa\": dotmenu shows "
-       "\"COULDN'T FIND CODE\" and ends with \"cant find code\"\n",
-       2,
-       "the other files are still checked, and 2 wins over 1"},
-      {{"good.txt", "bad.txt"},
-       "bad.txt:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find "
-       "code\"\n",
-       1,
+      {{"missing.txt"}, "", "dotmenu-check: error: cannot open missing.txt: No such file or directory\n", 2,
+       "no such file"},
+      {{"subdir"}, "", "dotmenu-check: error: cannot read subdir: Is a directory\n", 2, "a directory"},
+      {{"good.txt", "missing.txt", "bad.txt"}, "",
+       "dotmenu-check: error: cannot open missing.txt: No such file or directory\nbad.txt" + no_top +
+           "1 error, 0 warnings, 0 notes\n",
+       2, "the other files are still checked, and 2 wins over 1"},
+      {{"good.txt", "bad.txt"}, "", "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
        "one file with an error"},
-      {{"good.txt", "good.txt"}, "", 0, "no file with an error"},
-      {{"/dev/zero"},
-       "/dev/zero:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
-       "big\"\n",
-       1,
-       "an endless file is refused after 64,000 bytes"},
+      {{"good.txt", "good.txt"}, "", "", 0, "no file with an error, and no count"},
+      {{"bad.txt", "warned.txt", "bad.txt"}, "",
+       "bad.txt" + no_top +
+           "warned.txt:11:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage "
+           "return and line feed\nbad.txt" +
+           no_top + "2 errors, 1 warning, 0 notes\n",
+       1, "the count is of every file"},
+      {{"-"}, "no block here\n", "<stdin>" + no_top + "1 error, 0 warnings, 0 notes\n", 1, "- reads standard input"},
+      {{"good.txt", "-", "bad.txt"}, worked_example(), "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
+       "standard input among files"},
+      {{"--", "-"}, "", "<stdin>" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
+       "- after --: still standard input, here empty"},
+      {{"./-"}, "", "./-" + no_top + "1 error, 0 warnings, 0 notes\n", 1, "a file named -"},
+      {{"-"}, std::string(kDocumentSpace, 'x'),
+       "<stdin>:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
+       "big\"\n1 error, 0 warnings, 0 notes\n",
+       1, "standard input is held to the same size"},
+      {{"/dev/zero"}, "",
+       "/dev/zero:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
+       "big\"\n1 error, 0 warnings, 0 notes\n",
+       1, "an endless file is refused after 64,000 bytes"},
   };
   TempDir dir;
   mkdir((dir.path() / "subdir").c_str(), 0755);
   dir.write("good.txt", worked_example());
   dir.write("bad.txt", "no block here\n");
+  dir.write("-", "no block here\n");
+  dir.write("warned.txt", crlf(kTop + kA) + kB);
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.why);
-    ProcessResult r = run_check(c.args, dir.path());
+    ProcessResult r = run_check(c.args, dir.path(), c.input);
     EXPECT_EQ(r.err, c.want);
     EXPECT_EQ(r.status, c.status);
     EXPECT_FALSE(r.timed_out);
@@ -574,8 +625,8 @@ TEST(Check, HugeFileIsRefusedAsTooBig) {
   dir.write("huge.txt", "\n.aaaaa Top\n.ytop\n.zzz\n" + std::string(5'000'000, 'x'));
   ProcessResult r = run_check({"huge.txt"}, dir.path());
   EXPECT_EQ(r.err,
-            "huge.txt:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file "
-            "too big\"\n");
+            "huge.txt:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file "
+            "too big\"\n1 error, 0 warnings, 0 notes\n");
   EXPECT_EQ(r.status, 1);
 }
 
@@ -619,6 +670,31 @@ TEST(Check, CommandLine) {
     }
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// Every option word that the manual page lists, "-" and "--" among them, is
+// in the help text too.
+TEST(Check, HelpNamesEveryOptionOfTheManualPage) {
+  std::ifstream page_file(kSource + "/man/dotmenu-check.1", std::ios::binary);
+  std::string page((std::istreambuf_iterator<char>(page_file)), std::istreambuf_iterator<char>());
+  std::size_t from = page.find("\n.SH OPTIONS\n");
+  ASSERT_NE(from, std::string::npos);
+  std::string options = page.substr(from, page.find("\n.SH ", from + 1) - from);
+  std::string help = run_check({"--help"}).out;
+  std::set<std::string> words;
+  const std::regex word("\\\\-[\\\\a-z-]*");
+  for (const std::string& line : lines_of(options)) {
+    if (line.rfind(".B ", 0) != 0 && line.rfind(".BR ", 0) != 0) continue;
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), word); m != std::sregex_iterator(); ++m) {
+      words.insert(std::regex_replace(m->str(), std::regex("\\\\-"), "-"));
+    }
+  }
+  EXPECT_EQ(words, (std::set<std::string>{"--pages", "--tree", "--dot", "-h", "--help", "--version", "--"}));
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    EXPECT_TRUE(std::regex_search(help, std::regex("(^|[ ,])" + std::regex_replace(w, std::regex("-"), "\\-") +
+                                                   "([ ,]|$)", std::regex::multiline)));
   }
 }
 
@@ -825,10 +901,10 @@ TEST(Check, NamesAreShownWithTheirControlsEscaped) {
     dir.write(c.name, bad);
     dir.write("good.txt", worked_example());
     ProcessResult reports = run_check({c.name}, dir.path());
-    EXPECT_EQ(reports.err, c.shown + ":1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
-                                     "with \"cant find code\"\n");
+    EXPECT_EQ(reports.err, c.shown + ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
+                                     "with \"cant find code\"\n1 error, 0 warnings, 0 notes\n");
     ProcessResult missing = run_check({"missing-" + c.name}, dir.path());
-    EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + "\n");
+    EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + ": No such file or directory\n");
     ProcessResult tree = run_check({"--tree", "good.txt", c.name}, dir.path());
     EXPECT_TRUE(ends_with(tree.out, "\n" + c.shown + ":\n")) << tree.out;
     ProcessResult dot = run_check({"--dot", c.name}, dir.path());
@@ -903,7 +979,8 @@ TEST(Check, AnyBytesGiveReportsNeverACrash) {
   std::mt19937 random(6);
   const std::string pieces[] = {"\n",   "\r\n", ".", ".y", ".z",   ".zz",  "aaaaa",
                                 "atop", "a",    "z", "?",  "\x1a", "\x1b", "x"};
-  const std::regex report("^doc\\.txt:[0-9]+: (error|warning|note): [^\\x00-\\x1f\\x7f]*\n$");
+  const std::regex report("^doc\\.txt:[0-9]+:[0-9]+: (error|warning|note): [^\\x00-\\x1f\\x7f]*\n$");
+  const std::regex summary("^[0-9]+ errors?, [0-9]+ warnings?, [0-9]+ notes?\n$");
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     std::string doc;
@@ -916,7 +993,11 @@ TEST(Check, AnyBytesGiveReportsNeverACrash) {
     ProcessResult r = check_doc(doc, {round % 3 == 0 ? "--tree" : "--dot"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    for (const std::string& line : lines_of(r.err)) EXPECT_TRUE(std::regex_match(line, report)) << line;
+    std::vector<std::string> lines = lines_of(r.err);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      bool last = i + 1 == lines.size();
+      EXPECT_TRUE(std::regex_match(lines[i], last ? summary : report)) << lines[i];
+    }
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   }
 }

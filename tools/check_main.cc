@@ -27,19 +27,24 @@ using dotmenu::CheckResult;
 constexpr char kUsageLine[] = "usage: dotmenu-check [--pages] [--tree | --dot] FILE...\n";
 constexpr char kUsageMore[] =
     "Report what in each dotmenu document FILE makes dotmenu do other than\n"
-    "its author meant, as FILE:LINE: error:, warning: and note: lines on\n"
-    "standard error.\n"
+    "its author meant, as FILE:LINE:COLUMN: error:, warning: and note: lines\n"
+    "on standard error, then a count of them. FILE - reads standard input.\n"
     "\n"
     "  --pages     also note every block whose text fills more than one page\n"
     "  --tree      write the tree of blocks that keys reach, as an outline\n"
     "  --dot       write that tree as a Graphviz digraph\n"
     "  -h, --help  write this text\n"
+    "  --version   write the version\n"
+    "  --          take every later word as a FILE\n"
     "\n"
     "Exit status: 0 when no file has an error, 1 when one has, 2 when a file\n"
     "cannot be read, the output cannot be written or the command line is wrong.\n";
 
 constexpr char kVersion[] = "dotmenu-check version 1.1\n";
 constexpr char kProgram[] = "dotmenu-check";
+// The FILE that stands for standard input, and the name its reports give it.
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "<stdin>";
 
 // The exit statuses, from the least to the worst.
 constexpr int kClean = 0;
@@ -136,8 +141,11 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   return c;
 }
 
-// The browser's one-line reason for a file it cannot load, or "" when it can;
-// `name` is already shown safely.
+// What the check of each file found, for the line that ends the reports.
+dotmenu::ReportCounts counts;
+
+// The browser's words for a file it cannot load, or "" when it can; `name`
+// is already shown safely.
 std::string load_failure(dotmenu::LoadError e, const std::string& name) {
   switch (e) {
     case dotmenu::LoadError::kCannotOpen:
@@ -151,9 +159,21 @@ std::string load_failure(dotmenu::LoadError e, const std::string& name) {
   return "";
 }
 
-// Writes the reports on `result` for `name` and returns the file's status.
+// The system's reason for the failure `e` of a load that left errno `error`.
+std::string failure_reason([[maybe_unused]] dotmenu::LoadError e, int error) {
+#ifdef _WIN32
+  // Windows refuses to open a directory, which the loader then tells by its
+  // attributes and reports as one it cannot read.
+  if (e == dotmenu::LoadError::kCannotRead && error == EACCES) error = EISDIR;
+#else
+#endif
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+// Writes the reports on `result` for the file shown as `name` and returns the file's status.
 int report(const std::string& name, const CheckResult& result, const CommandLine& c) {
   err.write(dotmenu::reports_text(name, result));
+  counts.add(result);
   std::string shown_name = dotmenu::safe_name(name);
   if (c.view == View::kTree) {
     if (c.files.size() > 1) out.write(shown_name + ":\n");
@@ -164,13 +184,18 @@ int report(const std::string& name, const CheckResult& result, const CommandLine
   return dotmenu::has_error(result) ? kFaulty : kClean;
 }
 
-int check_file(const std::string& name, const CommandLine& c) {
+int check_file(const std::string& word, const CommandLine& c) {
+  bool from_input = word == kStandardInput;
+  std::string name = from_input ? kStandardInputName : word;
   dotmenu::DocumentBytes document;
-  dotmenu::LoadError e = dotmenu::read_document(name, document);
+  errno = 0;
+  dotmenu::LoadError e =
+      from_input ? dotmenu::read_open_document(stdin, document) : dotmenu::read_document(word, document);
+  int error = errno;
   if (e == dotmenu::LoadError::kTooBig) return report(name, dotmenu::too_big_result(), c);
   std::string failure = load_failure(e, dotmenu::safe_name(name));
   if (!failure.empty()) {
-    err.write(std::string(kProgram) + ": error: " + failure + "\n");
+    err.write(std::string(kProgram) + ": error: " + failure + ": " + failure_reason(e, error) + "\n");
     return kUnreadable;
   }
   return report(name, dotmenu::check_document(document, c.options), c);
@@ -194,6 +219,7 @@ int run(const std::vector<std::string>& args) {
   }
   int status = kClean;
   for (const std::string& name : c.files) status = std::max(status, check_file(name, c));
+  if (counts.total() > 0) err.write(dotmenu::summary_line(counts));
   return finish(status);
 }
 

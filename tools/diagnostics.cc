@@ -124,6 +124,8 @@ std::string fill(const char* text, const std::vector<std::string>& args) {
 
 Severity severity_of(Fault fault) { return rule_of(fault).severity; }
 
+const char* severity_name(Severity severity) { return kSeverityNames[static_cast<int>(severity)]; }
+
 std::string effect_text(Effect effect, const std::vector<std::string>& args) {
   for (const EffectRule& r : kEffectRules) {
     if (r.effect == effect) return fill(r.text, args);
@@ -133,8 +135,8 @@ std::string effect_text(Effect effect, const std::vector<std::string>& args) {
 
 std::string format_diagnostic(const std::string& file, const Diagnostic& d) {
   const FaultRule& r = rule_of(d.fault);
-  return file + ":" + std::to_string(d.line) + ": " + kSeverityNames[static_cast<int>(r.severity)] + ": " +
-         fill(r.text, d.args);
+  return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + severity_name(r.severity) +
+         ": " + fill(r.text, d.args);
 }
 
 }  // namespace dotmenu

@@ -59,11 +59,12 @@ enum class Effect {
   kUpEndsProgram,
 };
 
-/// One report: a fault at a line, with the words that fill its text.
+/// One report: a fault at a place in a line, with the words that fill its text.
 struct Diagnostic {
   std::size_t line;               ///< counted by line feeds, from 1
   Fault fault;                    ///< what is wrong
   std::vector<std::string> args;  ///< fill {1}, {2}, ... of the fault's text
+  std::size_t column = 1;         ///< the fault's first byte in its line, counted in bytes from 1
 };
 
 /// The severity of `fault`.
@@ -72,7 +73,10 @@ Severity severity_of(Fault fault);
 /// The words for `effect`, with `args` in place of {1}, {2}, ...
 std::string effect_text(Effect effect, const std::vector<std::string>& args);
 
-/// "FILE:LINE: error: TEXT" (or "warning:", "note:") for `d` in the file `file`.
+/// The word of `severity`: "error", "warning" or "note".
+const char* severity_name(Severity severity);
+
+/// "FILE:LINE:COLUMN: error: TEXT" (or "warning:", "note:") for `d` in the file `file`.
 std::string format_diagnostic(const std::string& file, const Diagnostic& d);
 
 }  // namespace dotmenu

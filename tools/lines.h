@@ -21,8 +21,14 @@ class LineTable {
   std::size_t count() const;
   /// The number of the line that holds the byte at `pos` (1 + the line feeds before it).
   std::size_t number_at(std::size_t pos) const;
+  /// The column of the byte at `pos` in its line, counted in bytes from 1.
+  std::size_t column_at(std::size_t pos) const;
+  /// The number of the line that the line feed at `feed` opens.
+  std::size_t line_after(std::size_t feed) const;
   /// The position of the first byte of line `number`.
   std::size_t start(std::size_t number) const;
+  /// The position of the line feed that opens line `number`, 2 or more.
+  std::size_t feed_before(std::size_t number) const;
   /// The bytes of line `number`, without its carriage return and line feed.
   std::string_view text(std::size_t number) const;
   /// What ends line `number`.
@@ -37,6 +43,11 @@ class LineTable {
 /// goes on to the next multiple of 8, carriage return, bell and backspace
 /// take no column, in a UTF-8 document a character takes one, else a byte does.
 int screen_width(std::string_view bytes, bool utf8, int column);
+
+/// The index of the first byte of `bytes`, written from column `column` as
+/// `screen_width` counts, that takes the cursor past column `limit`; the
+/// size of `bytes` when none does.
+std::size_t first_byte_past(std::string_view bytes, bool utf8, int column, int limit);
 
 }  // namespace dotmenu
 

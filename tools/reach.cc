@@ -13,18 +13,11 @@ namespace dotmenu {
 
 namespace {
 
-// The five bytes after the "." at `start`; they may run past the end marker,
-// into the bytes the browser keeps behind the document.
-std::string code_at(const DocumentBytes& document, std::size_t start) {
-  return std::string(reinterpret_cast<const char*>(document.data()) + start + 1, kCodeBytes);
-}
-
 // Takes each reached block from the queue in turn and queues what its steps
 // lead to that is new.
 class Walker {
  public:
-  Walker(const DocumentBytes& document, std::string_view text, Probe& probe, const CodeIndex& codes)
-      : document_(document), text_(text), probe_(probe), codes_(codes) {}
+  Walker(const Source& source, Probe& probe) : s_(source), probe_(probe) {}
 
   Reach walk(std::size_t top) {
     index_of(top);
@@ -42,16 +35,17 @@ class Walker {
     std::size_t at = out_.indices[feed];
     out_.outline.blocks[at].title = title_of(feed, r.shown_end);
     if (r.has_stem) {
-      codes_.for_each_child(r.child_prefix, [&](unsigned char key, std::size_t child) {
-        if (command_key_of(key) != nullptr) return;
-        std::size_t index = index_of(child);
+      for (const IndexedCode& child : s_.codes.with_prefix(r.child_prefix)) {
+        unsigned char key = static_cast<unsigned char>(child.code.back());
+        if (command_key_of(key) != nullptr) continue;
+        std::size_t index = index_of(child.feed);
         out_.outline.blocks[at].children.emplace_back(key, index);
-      });
+      }
     }
     out_.outline.blocks[at].up = r.up;
     if (r.up != UpStep::kCode) return;
     out_.outline.blocks[at].up_code = r.up_code;
-    if (std::optional<std::size_t> target = probe_.find(r.up_code)) {
+    if (std::optional<std::size_t> target = s_.find(r.up_code)) {
       out_.outline.blocks[at].up_target = index_of(*target);
     }
   }
@@ -60,7 +54,7 @@ class Walker {
   std::size_t index_of(std::size_t feed) {
     auto [it, added] = out_.indices.emplace(feed, out_.outline.blocks.size());
     if (added) {
-      out_.outline.blocks.push_back({code_at(document_, feed + 1), "", {}, UpStep::kNoUpLine, "", std::nullopt});
+      out_.outline.blocks.push_back({s_.code_at(feed), "", {}, UpStep::kNoUpLine, "", std::nullopt});
       queue_.push_back(feed);
     }
     return it->second;
@@ -69,19 +63,18 @@ class Walker {
   // The first line of the block text that holds more than blanks.
   std::string title_of(std::size_t feed, std::size_t shown_end) const {
     std::size_t from = feed + kHeaderBytes;
-    while (from < shown_end && from < text_.size()) {
-      std::size_t end = std::min({text_.find('\n', from), shown_end, text_.size()});
-      std::string_view line = trimmed(text_.substr(from, end - from));
+    const std::string_view text = s_.text;
+    while (from < shown_end && from < text.size()) {
+      std::size_t end = std::min({text.find('\n', from), shown_end, text.size()});
+      std::string_view line = trimmed(text.substr(from, end - from));
       if (!line.empty()) return std::string(line);
       from = end + 1;
     }
     return "";
   }
 
-  const DocumentBytes& document_;
-  std::string_view text_;
+  const Source& s_;
   Probe& probe_;
-  const CodeIndex& codes_;
   std::deque<std::size_t> queue_;  // reached blocks whose steps are not taken yet
   Reach out_;
 };
@@ -95,18 +88,9 @@ const CommandKey* command_key_of(unsigned char key) {
   return nullptr;
 }
 
-CodeIndex::CodeIndex(const DocumentBytes& document, const Structure& structure, Probe& probe) {
-  for (const DotLine& d : structure.dots) {
-    if (d.start == 0) continue;
-    std::string code = code_at(document, d.start);
-    if (std::optional<std::size_t> found = probe.find(code)) codes_.emplace(code, *found);
-  }
-}
-
-Reach reach_blocks(std::optional<std::size_t> top, const DocumentBytes& document, std::string_view text, Probe& probe,
-                   const CodeIndex& codes) {
-  if (!top) return {};
-  return Walker(document, text, probe, codes).walk(*top);
+Reach reach_blocks(const Source& source, Probe& probe) {
+  if (!source.top) return {};
+  return Walker(source, probe).walk(*source.top);
 }
 
 }  // namespace dotmenu

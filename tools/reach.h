@@ -9,40 +9,17 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "browser/prompt.h"
 #include "tools/probe.h"
-#include "tools/structure.h"
+#include "tools/source.h"
 
 namespace dotmenu {
 
 /// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
 const CommandKey* command_key_of(unsigned char key);
-
-/// Every code that `find_block` finds at a dot line, with where it finds it:
-/// the only codes a step can lead to.
-class CodeIndex {
- public:
-  /// Asks `probe` for the code of every dot line of `structure` but the first
-  /// line; `document` is the one `probe` runs over.
-  CodeIndex(const DocumentBytes& document, const Structure& structure, Probe& probe);
-
-  /// Calls `visit(key, feed)` for each code that begins with `prefix`, in
-  /// byte order: its last byte, and the line feed `find_block` finds it at.
-  template <typename Visit>
-  void for_each_child(const std::string& prefix, Visit&& visit) const {
-    for (auto it = codes_.lower_bound(prefix); it != codes_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-         ++it) {
-      visit(static_cast<unsigned char>(it->first.back()), it->second);
-    }
-  }
-
- private:
-  std::map<std::string, std::size_t> codes_;  // code -> the line feed in front of its header line
-};
 
 /// A block that the browser reaches by keys from the top block.
 struct ReachedBlock {
@@ -70,11 +47,10 @@ struct Reach {
   bool reached(std::size_t feed) const { return indices.count(feed) != 0; }
 };
 
-/// Walks every path of keys from the block at line feed `top` (nullopt: the
-/// document has no top block, and nothing is reached), breadth first, as the
-/// browser would take each step. `text` is `document` up to its end marker.
-Reach reach_blocks(std::optional<std::size_t> top, const DocumentBytes& document, std::string_view text, Probe& probe,
-                   const CodeIndex& codes);
+/// Walks every path of keys from the top block of `source` (none: nothing
+/// is reached), breadth first, as the browser would take each step, through
+/// `probe` over the same document.
+Reach reach_blocks(const Source& source, Probe& probe);
 
 }  // namespace dotmenu
 

@@ -18,4 +18,34 @@ bool has_error(const CheckResult& result) {
                      [](const Diagnostic& d) { return severity_of(d.fault) == Severity::kError; });
 }
 
+void ReportCounts::add(const CheckResult& result) {
+  for (const Diagnostic& d : result.diagnostics) {
+    switch (severity_of(d.fault)) {
+      case Severity::kError:
+        ++errors;
+        break;
+      case Severity::kWarning:
+        ++warnings;
+        break;
+      case Severity::kNote:
+        ++notes;
+        break;
+    }
+  }
+}
+
+namespace {
+
+// "1 error", "0 errors", "2 errors".
+std::string counted(std::size_t n, Severity severity) {
+  return std::to_string(n) + " " + severity_name(severity) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string summary_line(const ReportCounts& counts) {
+  return counted(counts.errors, Severity::kError) + ", " + counted(counts.warnings, Severity::kWarning) + ", " +
+         counted(counts.notes, Severity::kNote) + "\n";
+}
+
 }  // namespace dotmenu

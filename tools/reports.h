@@ -3,6 +3,7 @@
 #ifndef DOTMENU_TOOLS_REPORTS_H_
 #define DOTMENU_TOOLS_REPORTS_H_
 
+#include <cstddef>
 #include <string>
 
 #include "tools/checker.h"
@@ -16,6 +17,23 @@ std::string reports_text(const std::string& name, const CheckResult& result);
 
 /// True when some report of `result` is an error, so that the check fails.
 bool has_error(const CheckResult& result);
+
+/// How many reports of each severity some checks made.
+struct ReportCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+  std::size_t notes = 0;
+
+  /// Counts the reports of `result` too.
+  void add(const CheckResult& result);
+  /// The number of reports counted.
+  std::size_t total() const { return errors + warnings + notes; }
+};
+
+/// "N errors, N warnings, N notes" for `counts`, each word singular when
+/// its number is exactly 1, and a line feed: the line dotmenu-check ends
+/// its reports with.
+std::string summary_line(const ReportCounts& counts);
 
 }  // namespace dotmenu
 

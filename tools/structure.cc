@@ -16,10 +16,14 @@ enum class Expect { kHeader, kChoice, kUp };
 
 class Reader {
  public:
-  Reader(std::string_view text, const LineTable& lines) : text_(text) {
+  Reader(std::string_view text, const LineTable& lines) {
     for (std::size_t n = 1; n <= lines.count(); ++n) {
-      std::size_t start = lines.start(n);
-      if (start < text.size() && text[start] == kConfigChars[kMarker]) out_.dots.push_back({n, start, DotRole::kText});
+      std::string_view line = text.substr(lines.start(n));
+      if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
+      std::optional<std::size_t> feed;
+      if (n > 1) feed = lines.feed_before(n);
+      out_.dots.push_back({n, feed, DotRole::kText});
+      from_dot_.push_back(line);
     }
   }
 
@@ -33,16 +37,15 @@ class Reader {
   // The byte after the ".", and the bytes after that as a choice line or an
   // up line gives them to a code; a line feed or a carriage return among them
   // is kept, as the browser keeps it.
-  char letter(std::size_t i) const { return at(out_.dots[i].start + 1); }
+  char letter(std::size_t i) const { return from_dot_[i].size() > 1 ? from_dot_[i][1] : '\0'; }
   std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
-    std::size_t from = std::min(out_.dots[i].start + skip, text_.size());
-    return std::string(text_.substr(from, n));
+    return std::string(from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n));
   }
   std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
 
   // The codes that something leads to: the top, every up line's code, and
-  // the start of every child code a choice line gives.
+  // the start of every child code a choice line gives; then the last dot
+  // line that holds each of them.
   void collect_names() {
     named_codes_.insert(std::string(kCodeBytes, kConfigChars[kFillerLetter]));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
@@ -50,7 +53,10 @@ class Reader {
         named_prefixes_.insert(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes));
       }
       if (letter(i) == kUpLetter) named_codes_.insert(bytes_after(i, kDotAndLetter, kCodeBytes));
-      last_with_code_[code(i)] = i;
+    }
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      std::string c = code(i);
+      if (named(c)) last_with_code_[c] = i;
     }
   }
 
@@ -60,7 +66,7 @@ class Reader {
 
   void open_block(std::size_t i) {
     out_.dots[i].role = DotRole::kHeader;
-    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].start, code(i)});
+    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].feed, code(i)});
     expect_ = Expect::kChoice;
   }
 
@@ -94,13 +100,13 @@ class Reader {
     return named(c) && last_with_code_.at(c) == i;
   }
 
-  std::string_view text_;
+  std::vector<std::string_view> from_dot_;  // for each of `out_.dots`, the text from its "." to the end
   Structure out_;
   Expect expect_ = Expect::kHeader;
   std::size_t choice_index_ = 0;  // the dot line taken as the current block's choice line
   std::set<std::string> named_codes_;
   std::set<std::string> named_prefixes_;
-  std::map<std::string, std::size_t> last_with_code_;  // code -> the last dot line that holds it
+  std::map<std::string, std::size_t> last_with_code_;  // named code -> the last dot line that holds it
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #define DOTMENU_TOOLS_STRUCTURE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,16 +22,16 @@ enum class DotRole { kHeader, kChoice, kUp, kText };
 
 /// A line that begins with ".".
 struct DotLine {
-  std::size_t line;   ///< its number
-  std::size_t start;  ///< the position of its "."
-  DotRole role;       ///< what the author meant it to be
+  std::size_t line;                 ///< its number
+  std::optional<std::size_t> feed;  ///< the line feed in front of it; none on the first line
+  DotRole role;                     ///< what the author meant it to be
 };
 
 /// A block as its author wrote it.
 struct AuthorBlock {
-  std::size_t header;      ///< the number of its header line
-  std::size_t start;       ///< the position of the header line's "."
-  std::string code;        ///< the five bytes after the "." (fewer at the very end)
+  std::size_t header;               ///< the number of its header line
+  std::optional<std::size_t> feed;  ///< the line feed in front of that line; none on the first line
+  std::string code;                 ///< the five bytes after the "." (fewer at the very end)
   std::size_t choice = 0;  ///< the number of its choice line, 0 when it has none
   std::size_t up = 0;      ///< the number of its up line, 0 when it has none
 };
