@@ -57,17 +57,28 @@ class Server:
         self.p.stdin.flush()
 
     def read(self):
-        while True:
-            head, sep, rest = self.buffer.partition(b"\r\n\r\n")
-            if sep:
-                length = int(head.split(b":")[1])
-                if len(rest) >= length:
-                    self.buffer = rest[length:]
-                    return json.loads(rest[:length])
-            chunk = os.read(self.p.stdout.fileno(), 1 << 20)
-            if not chunk:
-                raise SystemExit("the server ended")
+        # The header first, then the body by its length, so a large body is read in few pieces.
+        while b"\r\n\r\n" not in self.buffer:
+            self.more()
+        head, _, rest = self.buffer.partition(b"\r\n\r\n")
+        length = int(head.split(b":")[1])
+        pieces = [rest]
+        have = len(rest)
+        while have < length:
+            chunk = self.more(keep=False)
+            pieces.append(chunk)
+            have += len(chunk)
+        body = b"".join(pieces)
+        self.buffer = body[length:]
+        return json.loads(body[:length])
+
+    def more(self, keep=True):
+        chunk = os.read(self.p.stdout.fileno(), 1 << 20)
+        if not chunk:
+            raise SystemExit("the server ended")
+        if keep:
             self.buffer += chunk
+        return chunk
 
     def call(self, method, params):
         rid = self.next_id

@@ -10,20 +10,20 @@ namespace {
 // An ordinary key, which selects a child: any will do to learn the stem.
 constexpr int kAnyChildKey = 'a';
 constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
-constexpr int kLastKey = 0xFF;
 
 }  // namespace
 
-BrowserView::BrowserView(const DocumentBytes& document) : browser_(console_), driver_(browser_, console_) {
+BrowserView::BrowserView(const DocumentBytes& document)
+    : codes_(document), browser_(console_), driver_(browser_, console_) {
   console_.set_quiet(true);
   start_from_document(browser_, document);
 }
 
 std::optional<std::size_t> BrowserView::find(const std::string& code) {
   if (code.size() != kCodeBytes) return std::nullopt;
-  Start pass = driver_.top().with_code(code);
-  if (!driver_.finds(pass)) return std::nullopt;
-  return driver_.find(pass);
+  std::size_t feed = codes_.find(code);
+  if (feed == kNoDotLine) return std::nullopt;
+  return feed;
 }
 
 RunEnd BrowserView::step_from(std::size_t position, int key) {
@@ -59,9 +59,8 @@ std::pair<std::string, UpTarget> BrowserView::block_steps(std::size_t feed) {
 std::vector<std::pair<int, std::size_t>> BrowserView::children(const std::string& prefix) {
   std::vector<std::pair<int, std::size_t>> found;
   if (prefix.size() != kChildPrefixBytes) return found;
-  for (int key = 1; key <= kLastKey; ++key) {
-    std::optional<std::size_t> feed = find(prefix + static_cast<char>(key));
-    if (feed) found.emplace_back(key, *feed);
+  for (const IndexedCode& c : codes_.with_prefix(prefix)) {
+    found.emplace_back(static_cast<unsigned char>(c.code.back()), c.feed);
   }
   return found;
 }

@@ -1,7 +1,7 @@
 // The browser's own routines over one version of a document, run through
-// the driver: where `find_block` finds a code, the stem a choice line
-// gives, where an up line leads, and the first screen of a block as an 80
-// by 25 terminal shows it.
+// the driver: the stem a choice line gives, where an up line leads, and the
+// first screen of a block as an 80 by 25 terminal shows it; and where
+// `find_block` finds each code, from the browser's index of them.
 #ifndef DOTMENU_LSP_BROWSER_VIEW_H_
 #define DOTMENU_LSP_BROWSER_VIEW_H_
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/code_index.h"
 #include "browser/driver.h"
 #include "browser/state.h"
 #include "html/screen_console.h"
@@ -51,6 +52,7 @@ class BrowserView {
   // The start of the step that a key typed at the prompt takes from `position`.
   RunEnd step_from(std::size_t position, int key);
 
+  CodeIndex codes_;  // where find_block finds each code, found in one pass
   ScreenConsole console_;
   Browser browser_;
   Driver driver_;

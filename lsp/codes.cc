@@ -87,15 +87,17 @@ Json references(const OpenDocument& d, const std::string& uri, const Json& param
     if (browser.child_prefix_at(*dot.feed) != prefix) return;
     add_location(out, d, uri, (*dot.feed + 1), (*dot.feed + 1) + a.lines().text(dot.line).size());
   });
-  for (const AuthorBlock& b : a.structure().blocks) {
-    if (!b.feed) continue;
-    BlockChildren children = children_of(a, *b.feed);
-    if (children.prefix != prefix) continue;
+  // The rows that offer its key, in the blocks that keys reach and whose key selects it.
+  const Outline& outline = a.check().outline;
+  for (const ReachedBlock& parent : outline.blocks) {
+    bool selects = false;
+    for (const auto& [k, child] : parent.children) selects = selects || (k == key && outline.blocks[child].code == p.code);
+    std::optional<std::size_t> feed = selects ? browser.find(parent.code) : std::nullopt;
+    const AuthorBlock* b = feed ? a.block_with_header(a.line_of_feed(*feed)) : nullptr;
+    if (b == nullptr) continue;
     std::bitset<256> keys;
-    for (const auto& child : children.children) keys.set(static_cast<std::size_t>(child.first));
-    if (!keys.test(key)) continue;
-    std::size_t last = a.last_line_of(b);
-    for (std::size_t line = b.header + 1; line <= last; ++line) {
+    for (const auto& [k, child] : parent.children) keys.set(k);
+    for (std::size_t line = b->header + 1; line <= a.last_line_of(*b); ++line) {
       ChoiceRow row = find_choice_line(a.lines().text(line), keys);
       if (row.key != key) continue;
       std::size_t at = a.lines().start(line) + row.at;

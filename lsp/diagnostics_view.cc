@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace dotmenu {
 
@@ -40,16 +42,6 @@ int lsp_severity(Severity s) {
   return kSeverityInformation;
 }
 
-// The column the report names, counted in bytes from 1.
-template <typename D>
-auto column_of(const D& d, int) -> decltype(static_cast<std::size_t>(d.column)) {
-  return static_cast<std::size_t>(d.column);
-}
-template <typename D>
-std::size_t column_of(const D&, long) {
-  return 1;
-}
-
 // The end of the report's range: the end of its line in the text.
 std::size_t line_end_after(const Analysis& a, std::size_t at) {
   const std::string& t = a.text();
@@ -73,17 +65,22 @@ namespace {
 
 void add_related(const OpenDocument& d, const std::string& uri, Json& out) {
   const std::vector<Diagnostic>& all = d.analysis->check().diagnostics;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    for (const Relation& rel : kRelations) {
+  for (const Relation& rel : kRelations) {
+    // The notes of this relation by the word they name, so that a document
+    // of thousands of reports is read once, not once for each report.
+    std::multimap<std::string, const Diagnostic*> notes;
+    for (const Diagnostic& n : all) {
+      if (n.fault == rel.note && n.args.size() > rel.note_arg) notes.emplace(n.args[rel.note_arg], &n);
+    }
+    if (notes.empty()) continue;
+    for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].fault != rel.report || all[i].args.size() <= rel.report_arg) continue;
-      for (const Diagnostic& n : all) {
-        if (n.fault != rel.note || n.args.size() <= rel.note_arg || n.args[rel.note_arg] != all[i].args[rel.report_arg]) {
-          continue;
-        }
-        std::size_t at = diagnostic_offset(*d.analysis, n);
+      auto [from, to] = notes.equal_range(all[i].args[rel.report_arg]);
+      for (auto it = from; it != to; ++it) {
+        std::size_t at = diagnostic_offset(*d.analysis, *it->second);
         out[i]["relatedInformation"].push_back(
             {{"location", {{"uri", uri}, {"range", range_json(*d.positions, at, line_end_after(*d.analysis, at))}}},
-             {"message", diagnostic_message(n)}});
+             {"message", diagnostic_message(*it->second)}});
       }
     }
   }
@@ -92,13 +89,11 @@ void add_related(const OpenDocument& d, const std::string& uri, Json& out) {
 }  // namespace
 
 std::string diagnostic_message(const Diagnostic& d) {
+  // The line with no file: ":LINE:COLUMN: SEVERITY: TEXT".
   std::string line = format_diagnostic("", d);
-  static const char* const kSeverityWords[] = {": error: ", ": warning: ", ": note: "};
-  for (const char* word : kSeverityWords) {
-    std::size_t at = line.find(word);
-    if (at != std::string::npos) return line.substr(at + std::strlen(word));
-  }
-  return line;
+  std::string word = std::string(": ") + severity_name(severity_of(d.fault)) + ": ";
+  std::size_t at = line.find(word);
+  return at == std::string::npos ? line : line.substr(at + word.size());
 }
 
 std::size_t diagnostic_offset(const Analysis& a, const Diagnostic& d) {
@@ -106,8 +101,7 @@ std::size_t diagnostic_offset(const Analysis& a, const Diagnostic& d) {
   if (d.line == 0 || lines.count() == 0) return 0;
   if (d.line > lines.count()) return a.browsed().size();
   std::size_t start = lines.start(d.line);
-  std::size_t column = column_of(d, 0);
-  return std::min(start + (column > 0 ? column - 1 : 0), a.text().size());
+  return std::min(start + (d.column > 0 ? d.column - 1 : 0), a.text().size());
 }
 
 Json published_diagnostics(const OpenDocument& d, const std::string& uri) {
