@@ -6,7 +6,7 @@
 // to tqp); the document goes to the server as an editor sends it, its
 // bytes that are not UTF-8 each read as U+FFFD. Beyond the sanitizers it
 // checks that every message the server writes is valid JSON whose strings
-// are all UTF-8, and that every request is answered once.
+// are all UTF-8, that no handler fails, and that every request is answered once.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -57,6 +57,9 @@ class Harness {
       report_fault("a message holds a string that is not UTF-8", input_, 0);
     }
     if (Json::parse(body, nullptr, false).is_discarded()) report_fault("a message is not JSON", body, 0);
+    if (m.contains("error") && m["error"].value("code", 0) == kInternalError) {
+      report_fault("a handler failed", body, 0);
+    }
     if (m.contains("id") && !m.contains("method") && m["id"].is_number_integer()) {
       if (!answered_.insert(m["id"].get<long long>()).second) report_fault("a request is answered twice", body, 0);
     }

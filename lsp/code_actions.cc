@@ -102,8 +102,11 @@ Json code_actions(const OpenDocument& d, const std::string& uri, const Json& par
   Json actions = Json::array();
   auto range = params.find("range");
   if (range == params.end() || !range->is_object()) throw RequestError{kInvalidParams, "no range"};
-  std::size_t first = position_param({{"position", (*range)["start"]}}).line;
-  std::size_t last = position_param({{"position", (*range)["end"]}}).line;
+  auto start = range->find("start");
+  auto end = range->find("end");
+  if (start == range->end() || end == range->end()) throw RequestError{kInvalidParams, "a range needs a start and an end"};
+  std::size_t first = position_param({{"position", *start}}).line;
+  std::size_t last = position_param({{"position", *end}}).line;
   bool crlf_offered = false;
   for (const Diagnostic& r : d.analysis->check().diagnostics) {
     Json diagnostic = diagnostic_json(d, r);

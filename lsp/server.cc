@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <exception>
 #include <utility>
 
 #include "lsp/code_actions.h"
@@ -133,6 +134,9 @@ void Server::handle_message(const Json& message) {
     if (has_id) refuse(*id, e.code, e.message);
   } catch (const Json::exception& e) {
     if (has_id) refuse(*id, kInvalidParams, e.what());
+  } catch (const std::exception& e) {
+    // A fault of a handler fails its request, not the server and the other documents.
+    if (has_id) refuse(*id, kInternalError, std::string("internal error: ") + e.what());
   }
 }
 

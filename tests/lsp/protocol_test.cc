@@ -83,6 +83,12 @@ TEST(LspProtocol, MalformedMessagesAreAnsweredAndTheServerGoesOn) {
       {framed("{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"textDocument/definition\",\"params\":{\"textDocument\":{\"uri\":\"" +
               kUri + "\"},\"position\":{\"line\":-1,\"character\":0}}}"),
        -32602, "a negative line"},
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"textDocument/codeAction\",\"params\":{\"textDocument\":{\"uri\":\"" +
+              kUri + "\"},\"range\":{\"start\":{\"line\":0,\"character\":0}}}}"),
+       -32602, "a range without an end"},
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"textDocument/rename\",\"params\":{\"textDocument\":{\"uri\":\"" +
+              kUri + "\"},\"position\":{\"line\":1,\"character\":2}}}"),
+       -32602, "a rename without a new name"},
       {framed("{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":null}"), 0, "an answer to nothing asked"},
       {"Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" + framed("{\"jsonrpc\":\"2.0\",\"method\":\"x\"}"), 0,
        "another header field first"},
