@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lsp/lsp_client.h"
+#include "support/sanitizers.h"
 
 namespace dotmenu {
 namespace {
@@ -117,14 +118,21 @@ TEST(LspProtocol, MalformedMessagesAreAnsweredAndTheServerGoesOn) {
 TEST(LspProtocol, AnOversizedBodyIsDroppedWithOneLogMessage) {
   LspClient client;
   client.start();
-  // A JSON string of 3 MiB, sent in pieces as a client writes it.
-  std::string body = "{\"jsonrpc\":\"2.0\",\"id\":99,\"method\":\"shutdown\",\"x\":\"" + std::string(3 << 20, 'a') + "\"}";
-  client.send_bytes("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
-  for (std::size_t i = 0; i < body.size(); i += 100000) client.send_bytes(body.substr(i, 100000));
+  // A JSON string of 64 MiB, sent in pieces as a client writes it: it is
+  // read and dropped as it comes, so the server never holds it.
+  const std::size_t length = std::size_t{64} << 20;
+  const std::string head = "{\"jsonrpc\":\"2.0\",\"id\":99,\"method\":\"shutdown\",\"x\":\"";
+  client.send_bytes("Content-Length: " + std::to_string(head.size() + length + 2) + "\r\n\r\n" + head);
+  const std::string piece(1 << 20, 'a');
+  for (std::size_t sent = 0; sent < length; sent += piece.size()) client.send_bytes(piece);
+  client.send_bytes("\"}");
   std::optional<Json> log = client.next();
   ASSERT_TRUE(log);
   EXPECT_EQ((*log)["method"], "window/logMessage");
   EXPECT_NE((*log)["params"]["message"].get<std::string>().find("dropped"), std::string::npos);
+  if (!kAddressSanitizer) {
+    EXPECT_LT(client.peak_rss_kib(), 16 * 1024);
+  }
   // The dropped request was not taken: the server still answers.
   EXPECT_TRUE(client.call("shutdown", nullptr)["result"].is_null());
   client.notify("exit", nullptr);
