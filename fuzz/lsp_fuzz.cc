@@ -8,6 +8,7 @@
 // checks that every message the server writes is valid JSON whose strings
 // are all UTF-8, that no handler fails, and that every request is answered once.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@ namespace {
 constexpr char kSeparator[] = "\n--requests--\n";
 constexpr char kUri[] = "file:///fuzz.txt";
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
+constexpr long long kLargestLine = 1LL << 40;
 
 // Hands out the stream in pieces of 1 to 64 bytes, sized by the stream's own bytes.
 class PieceSource : public ByteSource {
@@ -139,6 +141,8 @@ std::string request_line(const std::string& line, long long& id) {
   std::string rest;
   in >> letter >> l >> c;
   std::getline(in >> std::ws, rest);
+  // A number too long to read stands at the largest; the range's end needs one line more.
+  l = std::min(l, kLargestLine);
   Json doc = {{"uri", kUri}, {"version", id}};
   Json position = {{"line", l}, {"character", c}};
   Json range = {{"start", position}, {"end", {{"line", l + 1}, {"character", 0}}}};
