@@ -15,7 +15,7 @@ BENCH_ARGS ?=
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run site test check deps clean sanitize fuzz install package bench windows check-windows
+.PHONY: all build run site test test-slow check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -36,17 +36,22 @@ site: build
 	@echo "open $(BUILD)/site/index.html"
 
 deps:
-	@sh tools/install-deps.sh
+	@sh scripts/install-deps.sh
 
-# The normal tree's tests alone, the fast loop.
+# The normal tree's tests but the slow suite (the sites walked in Chromium),
+# the fast loop; make check runs every suite.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^slow$$'
+
+# The slow suite alone.
+test-slow: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^slow$$'
 
 # Installs what the tests need, then builds and runs every suite of the normal
 # and the sanitizer tree and of the Windows build under wine, and checks the
-# Debian package; fails when any suite is left out. See tools/check.sh.
+# Debian package; fails when any suite is left out. See scripts/check.sh.
 check:
-	@sh tools/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
+	@sh scripts/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
 
 # dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
 $(WINDOWS_BUILD)/CMakeCache.txt:
@@ -56,9 +61,9 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
 
 # The Windows build's tests under wine (make check runs them too); see
-# tools/check-windows.sh.
+# scripts/check-windows.sh.
 check-windows: deps build
-	sh tools/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+	sh scripts/check-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The unit and end-to-end tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets replaying their seed

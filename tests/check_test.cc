@@ -959,8 +959,8 @@ TEST(Check, ManualPagesRenderWithoutWarnings) {
   }
 }
 
-TEST(Check, InstallPutsBothProgramsAndThreePages) {
-  if (!have_program("cmake")) GTEST_SKIP() << "cmake is not on the PATH";
+TEST(Check, InstallPutsTheProgramsPagesAndExamples) {
+  if (!have_program("cmake") || !have_program("gzip")) GTEST_SKIP() << "cmake or gzip is not on the PATH";
   TempDir dir;
   std::string build = std::filesystem::path(DOTMENU_CHECK_BINARY).parent_path().string();
   ProcessResult r = shell("cmake --install '" + build + "' --prefix '" + dir.path().string() + "' >/dev/null");
@@ -969,10 +969,21 @@ TEST(Check, InstallPutsBothProgramsAndThreePages) {
     SCOPED_TRACE(file);
     EXPECT_EQ(access((dir.path() / file).c_str(), X_OK), 0);
   }
-  for (const char* page : {"dotmenu.1", "dotmenu-check.1"}) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "share/man/man1" / page)) << page;
+  // Each page compressed, and the same page as the sources' once uncompressed.
+  for (const char* page : {"man1/dotmenu.1", "man1/dotmenu-check.1", "man5/dotmenu.5"}) {
+    SCOPED_TRACE(page);
+    std::string installed = (dir.path() / "share/man" / page).string() + ".gz";
+    std::string source = kSource + "/man/" + std::filesystem::path(page).filename().string();
+    EXPECT_EQ(shell("gzip -dc '" + installed + "' | cmp -s - '" + source + "'").status, 0);
   }
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "share/man/man5/dotmenu.5"));
+  for (const char* example : {"tour.txt", "broken.txt"}) {
+    SCOPED_TRACE(example);
+    std::string installed = (dir.path() / "share/doc/dotmenu/examples" / example).string();
+    EXPECT_EQ(shell("cmp -s '" + installed + "' '" + kSource + "/examples/" + example + "'").status, 0);
+  }
+  for (const char* file : {"copyright", "changelog.gz"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "share/doc/dotmenu" / file)) << file;
+  }
 }
 
 TEST(Check, AnyBytesGiveReportsNeverACrash) {

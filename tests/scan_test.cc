@@ -135,14 +135,16 @@ TEST(Scan, SearchesMatchPlainLoopsFromEveryPosition) {
     const std::string key = "\n." + random.code_for(text);
     const std::string openings[] = {"\n.", "\n.y", "\n.z", key, key + "\r", "z."};
     for (ScanWidth width : widths_here()) {
+      // The position goes into the failure's own message, which is built
+      // only when it fails: a trace for each of the million positions would
+      // cost more than the searches.
+      SCOPED_TRACE("document " + std::to_string(n) + ", width " + std::to_string(static_cast<int>(width)));
       for (std::size_t from = 0; from + 1 < doc.size(); ++from) {
-        SCOPED_TRACE("document " + std::to_string(n) + ", width " + std::to_string(static_cast<int>(width)) +
-                     ", from " + std::to_string(from));
         for (const std::string& opening : openings) {
           ASSERT_EQ(next_dot_line_or_end(doc, from, opening, width), plain::next_dot_line_or_end(doc, from, opening))
-              << "opening of " << opening.size() << " bytes";
+              << "from " << from << ", opening of " << opening.size() << " bytes";
         }
-        ASSERT_EQ(next_line_feed_or_end(doc, from, width), plain::next_line_feed_or_end(doc, from));
+        ASSERT_EQ(next_line_feed_or_end(doc, from, width), plain::next_line_feed_or_end(doc, from)) << "from " << from;
       }
     }
   }

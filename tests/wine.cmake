@@ -2,7 +2,7 @@
 # more, against the Windows build (make windows) run through wine: the same
 # cases, the same bytes and status, but for those that only POSIX has. They
 # are not CTest tests of this tree, since they need the Windows tree and a
-# wine prefix; tools/check-windows.sh runs them. Only the normal tree builds
+# wine prefix; scripts/check-windows.sh runs them. Only the normal tree builds
 # them: under the sanitizers they would check the harness, not the program.
 if(DOTMENU_SANITIZE OR DOTMENU_FUZZ)
   return()

@@ -94,13 +94,20 @@ bool ends_as_the_program_never_does(const ProcessResult& r) {
   return r.status != 0 && r.status != 2 && r.out.empty() && r.err.empty();
 }
 
+bool wine_failed_in_its_end(const ProcessResult& r) {
+  // A fault of the Windows program is an exception that wine turns into an
+  // exit status; a Linux signal that kills wine's own process, or a line of
+  // wine's client on standard error, is wine failing under load.
+  return r.status == 128 + SIGSEGV || r.err.find("wine client error") != std::string::npos;
+}
+
 const char* dotmenu_binary() { return DOTMENU_BINARY; }
 
 ProcessResult run_dotmenu(const std::vector<std::string>& args, const std::string& keys, const std::string& cwd) {
   std::vector<std::string> argv = {DOTMENU_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   ProcessResult r = run_program(DOTMENU_BINARY, argv, keys, cwd);
-  if (kWindowsProgram && ends_as_the_program_never_does(r)) {
+  if (kWindowsProgram && (ends_as_the_program_never_does(r) || wine_failed_in_its_end(r))) {
     // Wine itself, very rarely, fails a run at its start or end under load.
     // Such a run is made once more, and said so; a fault of the program
     // that gives this end again still fails its test.

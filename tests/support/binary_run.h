@@ -38,6 +38,11 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
 /// run_dotmenu makes it once more.
 bool ends_as_the_program_never_does(const ProcessResult& r);
 
+/// True for an end that is wine's own failure after the program has run:
+/// wine's process killed by SIGSEGV, or wine's client reporting an error on
+/// standard error. run_dotmenu makes such a run once more under wine.
+bool wine_failed_in_its_end(const ProcessResult& r);
+
 /// The path of the built dotmenu.
 const char* dotmenu_binary();
 

@@ -17,6 +17,7 @@ graphviz
 groff-base
 man-db
 dpkg-dev
+lintian
 chromium
 chromium-driver
 python3-selenium

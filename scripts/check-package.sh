@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds the Debian package of BUILD_DIR (make package), checks that it holds
-# exactly the files make install installs, unpacks it into a temporary folder
-# and runs every program and manual page from there. One line when all is
+# Builds the Debian package of BUILD_DIR (make package), checks that lintian
+# finds neither error nor warning in it and that it holds exactly the files
+# make install installs, unpacks it into a temporary folder and runs every
+# program and manual page from there. One line when all is
 # well; the reason in full when not.
-# Usage: tools/check-package.sh BUILD_DIR
+# Usage: scripts/check-package.sh BUILD_DIR
 set -u
 build=${1:?build directory}
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,11 +25,20 @@ fail() {
 deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no .deb"; exit 1; }
 
-# The same files as make install puts under the same prefix.
+# Debian's own check of the package: no error and no warning. An override
+# stands only where lintian misreads (see cmake/package.cmake).
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  grep -q '^[EW]: ' "$work/lintian.log"; then
+  fail "lintian:"
+  cat "$work/lintian.log"
+fi
+
+# The same files as make install puts under the same prefix, but the
+# lintian overrides, which only the package holds.
 cmake --install "$build" --prefix "$work/installed/usr" --strip >/dev/null 2>&1 || fail "cmake --install"
 (cd "$work/installed" && find . -type f | sort) >"$work/installed.list"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
-(cd "$work/root" && find . -type f | sort) >"$work/package.list"
+(cd "$work/root" && find . -type f | grep -v '^\./usr/share/lintian/overrides/dotmenu$' | sort) >"$work/package.list"
 if ! cmp -s "$work/installed.list" "$work/package.list"; then
   fail "the package and make install hold different files (< install, > package):"
   diff "$work/installed.list" "$work/package.list"
@@ -44,10 +54,15 @@ done
 root="$work/root/usr/bin"
 out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
 [ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
-out=$("$root/dotmenu-check" "$src/examples/tour.txt" 2>&1) || fail "dotmenu-check on the tour: status $?: $out"
+# The examples where the manual pages say they are.
+examples="$work/root/usr/share/doc/dotmenu/examples"
+for example in tour.txt broken.txt; do
+  cmp -s "$examples/$example" "$src/examples/$example" || fail "the package's examples/$example is not the sources' one"
+done
+out=$("$root/dotmenu-check" "$examples/tour.txt" 2>&1) || fail "dotmenu-check on the tour: status $?: $out"
 [ -z "$out" ] || fail "dotmenu-check on the tour wrote: $out"
 if [ -x "$root/dotmenu-html" ]; then
-  out=$("$root/dotmenu-html" "$src/examples/tour.txt" "$work/site" 2>&1) || fail "dotmenu-html on the tour: status $?: $out"
+  out=$("$root/dotmenu-html" "$examples/tour.txt" "$work/site" 2>&1) || fail "dotmenu-html on the tour: status $?: $out"
   [ -f "$work/site/index.html" ] || fail "dotmenu-html on the tour wrote no index.html"
 fi
 if [ -x "$root/dotmenu-lsp" ]; then
@@ -72,5 +87,5 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [ "$status" -eq 0 ] &&
-  echo "package: $(basename "$deb"): $programs programs and $pages pages run from the unpacked package; depends on: ${depends:-nothing}"
+  echo "package: $(basename "$deb"): lintian-clean; $programs programs and $pages pages run from the unpacked package; depends on: ${depends:-nothing}"
 exit "$status"

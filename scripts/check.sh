@@ -1,12 +1,12 @@
 #!/bin/sh
 # make check: installs what the tests need, configures and builds each tree,
 # runs every test suite of each, runs the Windows build's tests under wine
-# (tools/check-windows.sh), and checks the Debian package. It writes one
+# (scripts/check-windows.sh), and checks the Debian package. It writes one
 # line per step and suite, and the failures in full; it fails when any suite
 # is left out (its library missing), when any test fails, and when a test
 # skips, but for a skip of the sanitizer tree whose case passed in the normal
 # tree.
-# Usage: tools/check.sh [BUILD_DIR [SANITIZER_BUILD_DIR [JOBS [WINDOWS_BUILD_DIR]]]]
+# Usage: scripts/check.sh [BUILD_DIR [SANITIZER_BUILD_DIR [JOBS [WINDOWS_BUILD_DIR]]]]
 set -u
 build=${1:-build}
 san_build=${2:-build-asan}
@@ -37,7 +37,7 @@ quietly() {
   return 1
 }
 
-sh tools/install-deps.sh || exit 1
+sh scripts/install-deps.sh || exit 1
 
 # configure TREE [CMAKE ARGUMENTS]: configures the tree again each time, so a
 # library installed since the last run is found now.
@@ -141,7 +141,7 @@ fi
 
 # The Windows build, cross-built, its tests run under wine.
 if [ -f "$build/CMakeCache.txt" ]; then
-  if sh tools/check-windows.sh "$build" "$win_build" "$jobs" >"$logs/windows.log" 2>&1; then
+  if sh scripts/check-windows.sh "$build" "$win_build" "$jobs" >"$logs/windows.log" 2>&1; then
     grep -E ': passed in ' "$logs/windows.log"
   else
     cat "$logs/windows.log"
@@ -151,7 +151,7 @@ fi
 
 # The Debian package, unpacked and run.
 if [ "$failed" -eq 0 ]; then
-  sh tools/check-package.sh "$build" || failed=1
+  sh scripts/check-package.sh "$build" || failed=1
 fi
 
 # The tests of every suite of both trees, counted in the form CI reads.

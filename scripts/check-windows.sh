@@ -6,7 +6,7 @@
 # pseudo-terminal, once more with dotmenu-api.exe, a test build that draws
 # through the console API as on a console without virtual-terminal sequences.
 # The wineserver is ended after, however the tests end.
-# Usage: tools/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
+# Usage: scripts/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
 set -u
 build=${1:-build}
 win_build=${2:-build-windows}
@@ -65,6 +65,20 @@ wineserver -k 2>/dev/null
 wineserver -p || exit 1
 trap 'wineserver -k 2>/dev/null; rm -rf "$logs"' EXIT
 step "wine prefix ready" sh -c 'wineboot -u >/dev/null 2>&1'
+# What make windows builds is stripped: no symbol table, no debugging sections.
+stripped() {
+  for exe in "$win_build/dotmenu.exe" "$win_build/dotmenu-check.exe"; do
+    if x86_64-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug_'; then
+      echo "$exe holds debugging sections"
+      return 1
+    fi
+    if ! x86_64-w64-mingw32-objdump -t "$exe" | grep -q '^no symbols$'; then
+      echo "$exe holds a symbol table"
+      return 1
+    fi
+  done
+}
+step "$win_build: the programs are stripped" stripped
 step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$jobs"
 # The tests of the built program; the terminal console's own unit tests,
 # built into the same binary, concern the Linux build alone.
