@@ -72,9 +72,13 @@ RunEnd browse(Browser& b) {
 
 Driver::Driver(Browser& b, DrivenConsole& console) : b_(b), console_(console) { console_.driver_ = this; }
 
-Driver::~Driver() { console_.driver_ = nullptr; }
+Driver::~Driver() {
+  if (console_.driver_ == this) console_.driver_ = nullptr;
+}
 
 const DocumentBytes& Driver::document() const { return b_.document; }
+
+const std::vector<std::size_t>& Driver::page_starts() const { return page_starts_; }
 
 Start Driver::start() const { return start_of(b_, Stage::kPass); }
 
@@ -131,6 +135,7 @@ void Driver::restore(const Start& from) {
       return missing;
     }
     case Stage::kPage:
+      page_starts_.push_back(from.text_pos_);
       show_block(b_);
       return start_of(b_, Stage::kPrompt);
     case Stage::kPrompt:
@@ -150,6 +155,7 @@ void Driver::restore(const Start& from) {
 RunEnd Driver::run(const Start& from, Keys keys, Stage until) {
   keys_ = keys;
   taken_ = 0;
+  page_starts_.clear();
   RunEnd end;
   try {
     Start at = from;
@@ -175,6 +181,8 @@ int Driver::answer() {
   std::size_t given = static_cast<std::size_t>(taken_);
   int key = given < keys_.keys.size() ? keys_.keys[given] : keys_.then;
   if (key == kNoKey) throw stopped_here();
+  // At a continue prompt the display has moved on to the next page's start.
+  if (stage_ == Stage::kPage && key != kKeyEscape) page_starts_.push_back(b_.text_pos);
   ++stage_waits_;
   ++taken_;
   last_key_ = key;

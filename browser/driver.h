@@ -90,9 +90,9 @@ enum class Ending {
 /// The end of a run, as a value.
 struct RunEnd {
   Ending ending = Ending::kReturned;
-  int status = 0;                    ///< kExited: the exit status, 0 normal end, 2 fatal error
-  KeyWait wait = KeyWait::kPrompt;   ///< kKeyWait: the wait it stopped at
-  int keys_taken = 0;                ///< how many keys of the run the browser took
+  int status = 0;                   ///< kExited: the exit status, 0 normal end, 2 fatal error
+  KeyWait wait = KeyWait::kPrompt;  ///< kKeyWait: the wait it stopped at
+  int keys_taken = 0;               ///< how many keys of the run the browser took
   /// kReturned: the start reached. kKeyWait: the browser's state at the
   /// wait; at a continue prompt it starts the next page, which every key but
   /// Escape leads to; at any other wait it starts the stage the wait is in.
@@ -181,6 +181,11 @@ class Driver {
   /// a key wait finds the keys spent.
   RunEnd run(const Start& from, Keys keys, Stage until = Stage::kPass);
 
+  /// Where each page of the display began during the last run, in order:
+  /// where its page stage began, then where each continue prompt it
+  /// answered led (a stage at the end marker shows no page).
+  const std::vector<std::size_t>& page_starts() const;
+
   /// Where `find_block` finds the code of `pass`: the line feed before its
   /// header line; nullopt when no header line before the end marker holds it.
   std::optional<std::size_t> find(const Start& pass);
@@ -219,6 +224,7 @@ class Driver {
   int stage_waits_ = 0;
   int last_key_ = kNoKey;
   std::size_t stage_pos_ = 0;
+  std::vector<std::size_t> page_starts_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 1>, bool> found_;
   std::map<std::array<unsigned char, sizeof(Browser::search_key) - 2>, std::bitset<256>> followers_;
 };

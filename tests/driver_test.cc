@@ -123,7 +123,8 @@ std::vector<std::string> random_keys(int count) {
 
 TEST(Driver, EveryCutOfTheRunsWritesWhatTheBrowseLoopWrites) {
   const std::string docs[] = {worked_example(), three_pages(), kNoChoiceLine, kMissingUpCode, "", "\n.aaaaa"};
-  std::vector<std::string> key_strings = {"", "a", "bz", "bzz", "ax\r", "x\r", "?", "?\\q", "\\q", "b\\qa", "  ", "\x1b"};
+  std::vector<std::string> key_strings = {"",  "a",    "bz",  "bzz",   "ax\r", "x\r",
+                                          "?", "?\\q", "\\q", "b\\qa", "  ",   "\x1b"};
   for (const std::string& keys : random_keys(300)) key_strings.push_back(keys);
   for (const std::string& doc : docs) {
     for (const std::string& given : key_strings) {
@@ -164,8 +165,7 @@ TEST(Driver, StopsAtTheWaitItsKeysLeaveOpen) {
       {worked, {'?'}, Ending::kKeyWait, KeyWait::kSecondPrompt, Stage::kPrompt, "aaaaa", 1, "? turns the code on"},
       {worked, {'\\'}, Ending::kKeyWait, KeyWait::kHelp, Stage::kHelp, "aaaaa", 0, "the help screen"},
       {worked, {'?', '\\'}, Ending::kKeyWait, KeyWait::kHelp, Stage::kHelp, "aaaaa", 1, "help after ?"},
-      {worked, {'?', '?', '?'}, Ending::kReturned, KeyWait::kPrompt, Stage::kPass, "atop?", 1,
-       "? at the second prompt is a key to step down with"},
+      {worked, {'?', '?'}, Ending::kReturned, KeyWait::kPrompt, Stage::kPass, "atop?", 1, "a second ? steps down"},
       {worked, {'b'}, Ending::kReturned, KeyWait::kPrompt, Stage::kPass, "atopb", 0, "the next pass"},
       {worked, {'.'}, Ending::kExited, KeyWait::kPrompt, Stage::kPass, "aaaaa", 0, ". ends the program"},
       {worked, {kKeyEscape}, Ending::kExited, KeyWait::kPrompt, Stage::kPass, "aaaaa", 0, "Escape ends it"},
@@ -249,10 +249,29 @@ TEST(Driver, AStartShowsItsStageAgain) {
   EXPECT_EQ("\n" + block.console.output, pages.console.output.substr(0, second_from));
 }
 
+TEST(Driver, PageStartsAreWherePagesBegin) {
+  // Answered at once, the continue prompts leave where each page began;
+  // stopped at, each leads to the same place.
+  Driven answered(three_pages());
+  RunEnd shown = answered.driver.run(answered.driver.start(), Keys{{}, ' '}, Stage::kPrompt);
+  ASSERT_EQ(shown.ending, Ending::kReturned);
+  std::vector<std::size_t> stopped_at = {
+      answered.driver.block_at(answered.driver.find(answered.driver.top()).value()).position()};
+  Driven stopped(three_pages());
+  for (RunEnd end = stopped.driver.run(stopped.driver.start(), Keys{}, Stage::kPrompt); end.ending == Ending::kKeyWait;
+       end = stopped.driver.run(end.at, Keys{}, Stage::kPrompt)) {
+    stopped_at.push_back(end.at.position());
+  }
+  EXPECT_EQ(answered.driver.page_starts(), stopped_at);
+  EXPECT_EQ(stopped_at.size(), 3u);
+  EXPECT_EQ(answered.console.output, stopped.console.output);
+}
+
 TEST(Driver, FindsAgreesWithFind) {
   // The remembered, filtered answer is the search's own, for every code
   // that stands after a line feed and "." and every byte that could end it.
-  const std::string docs[] = {worked_example(), three_pages(), kMissingUpCode, "\n.aaaaa", "\n.aaaa\x1a", "\n.atop\n.atopa\n"};
+  const std::string docs[] = {worked_example(), three_pages(), kMissingUpCode,
+                              "\n.aaaaa",       "\n.aaaa\x1a", "\n.atop\n.atopa\n"};
   int found = 0;
   for (const std::string& doc : docs) {
     Driven d(doc);

@@ -11,6 +11,8 @@ namespace {
 
 // Any letter does: the down step's stem does not depend on it.
 constexpr int kAnyLetter = 'a';
+// A blank: an ordinary key that turns a page.
+constexpr int kContinueKey = ' ';
 constexpr int kUpKeyCode = kConfigChars[kUpKey];
 
 }  // namespace
@@ -31,22 +33,16 @@ std::optional<std::size_t> Probe::find(const std::string& code) {
   return where;
 }
 
-// Each page is run on its own: the run stops at the page's continue prompt,
-// where what the page wrote is compared with the document, and the next run
-// starts from the next page, as a key there would go on.
 const BlockRun& Probe::run(std::size_t feed) {
   auto it = runs_.find(feed);
   if (it != runs_.end()) return it->second;
   BlockRun r;
   console_.reset_clears();
-  Start page = driver_.block_at(feed);
-  RunEnd shown = driver_.run(page, Keys{}, Stage::kPrompt);
-  while (shown.ending == Ending::kKeyWait && shown.wait == KeyWait::kContinue) {
-    r.page_ends.push_back(page_end(page.position()));
-    page = shown.at;
-    shown = driver_.run(page, Keys{}, Stage::kPrompt);
-  }
+  RunEnd shown = driver_.run(driver_.block_at(feed), Keys{{}, kContinueKey}, Stage::kPrompt);
   r.pages = console_.clears();
+  // Every page but the last ended at a continue prompt.
+  const std::vector<std::size_t>& starts = driver_.page_starts();
+  for (int n = 0; n + 1 < r.pages; ++n) r.page_ends.push_back(page_end(starts[n], console_.page(n)));
   r.shown_end = shown.at.position();
   take_down_step(r);
   take_up_step(r);
@@ -56,8 +52,7 @@ const BlockRun& Probe::run(std::size_t feed) {
 // A page writes the document's bytes from its start, in order, until it is
 // full; then the continue prompt follows. The first byte it wrote that is
 // not the document's is where the document's bytes stop.
-std::size_t Probe::page_end(std::size_t start) const {
-  const std::string& page = console_.page();
+std::size_t Probe::page_end(std::size_t start, const std::string& page) const {
   const DocumentBytes& doc = driver_.document();
   std::size_t n = 0;
   while (n < page.size() && start + n < doc.size() && static_cast<unsigned char>(page[n]) == doc[start + n]) ++n;
@@ -65,6 +60,8 @@ std::size_t Probe::page_end(std::size_t start) const {
 }
 
 RunEnd Probe::step_from(std::size_t position, int key) {
+  // What the prompt writes is not kept.
+  console_.reset_clears();
   const int keys[] = {key};
   return driver_.run(driver_.prompt_at(position), Keys{keys}, Stage::kPass);
 }

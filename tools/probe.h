@@ -50,8 +50,8 @@ class Probe {
   std::optional<std::string> up_code_at(std::size_t feed);
 
  private:
-  // The first byte from `start` that the page the console holds did not write.
-  std::size_t page_end(std::size_t start) const;
+  // The first byte from `start` that `page`, shown from there, did not write.
+  std::size_t page_end(std::size_t start, const std::string& page) const;
   // The browser's answer to `key` at the prompt with the display left at `position`.
   RunEnd step_from(std::size_t position, int key);
   void take_down_step(BlockRun& r);
