@@ -49,9 +49,11 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
 }
 
 std::size_t CodeIndex::find(std::string_view code) const {
-  std::span<const IndexedCode> found = with_prefix(code);
-  if (code.size() != kCodeBytes || found.empty()) return kNoDotLine;
-  return found.front().feed;
+  if (code.size() != kCodeBytes) return kNoDotLine;
+  std::uint64_t key = key_of(bytes_of(code), kCodeBytes, 0);
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+  if (it == keys_.end() || *it != key) return kNoDotLine;
+  return codes_[static_cast<std::size_t>(it - keys_.begin())].feed;
 }
 
 std::span<const IndexedCode> CodeIndex::with_prefix(std::string_view prefix) const {

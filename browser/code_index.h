@@ -38,7 +38,7 @@ class CodeIndex {
   std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
 
  private:
-  std::vector<IndexedCode> codes_;  // in byte order of the code, one entry for each code
+  std::vector<IndexedCode> codes_;   // in byte order of the code, one entry for each code
   std::vector<std::uint64_t> keys_;  // for each of `codes_`, its bytes as one number, the first byte highest
 };
 

@@ -158,7 +158,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "no choice line in the last block"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n" + kB),
        {},
-       "doc.txt:7:1: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block \"aaaaa\"\n",
+       "doc.txt:7:1: error: block \"atopa\" has no up line: z takes the up line of line 13 and goes to block "
+       "\"aaaaa\"\n",
        1,
        "no up line, a block follows"},
       {crlf(kTop + kB + ".atopa One\ntext\n.yone\n"),
@@ -173,19 +174,20 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "no up line, and the next up line is a top marker: the line the step read, though it ends dotmenu"},
       {crlf(kTop + ".atopa One\ntext\n" + kB),
        {},
-       "doc.txt:7:1: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem \"two\" "
-       "of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n",
+       "doc.txt:7:1: error: block \"atopa\" has no choice line and no up line: a key typed in it takes the stem "
+       "\"two\" of line 11; z takes the up line of line 12 and goes to block \"aaaaa\"\n",
        1,
        "neither line"},
       {crlf(kTop + kA + kB + ".atopa Again\ntext\n.yagn\n.zaaaaa\n"),
        {},
-       "doc.txt:15:2: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at line "
-       "7\ndoc.txt:7:2: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
+       "doc.txt:15:2: error: block \"atopa\" is defined again here and never shown: dotmenu always shows the one at "
+       "line 7\ndoc.txt:7:2: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
        "a code twice: the error at the later one, then a note at the first"},
       {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
-       "doc.txt:11:2: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice line\n",
+       "doc.txt:11:2: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice "
+       "line\n",
        1,
        "a code beginning with y"},
       {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
@@ -208,8 +210,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a stem of two bytes"},
       {crlf(kTop + ".atopa One\ntext\n.yone\n.zaaaa\n" + kB),
        {},
-       "doc.txt:10:3: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for block "
-       "\"aaaa\\r\"\n",
+       "doc.txt:10:3: error: code \"aaaa\" is shorter than five bytes: the line end goes into it, and z looks for "
+       "block \"aaaa\\r\"\n",
        1,
        "an up line's code of four bytes"},
       {crlf(kTop + ".atopa One\ntext\n.yes it is\nmore\n.yone\n.zaaaaa\n" + kB),
@@ -220,8 +222,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a text line taken for the choice line"},
       {crlf(kTop + ".atopa One\ntext\n.z\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:9:1: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it for "
-       "the up line; the up line at line 11 is never read\n",
+       "doc.txt:9:1: error: this text line begins \".z\" just before the choice line: z in block \"atopa\" takes it "
+       "for the up line; the up line at line 11 is never read\n",
        1,
        "a text line taken for the up line"},
       {crlf(kTop + ".atopa One\n.zone is far from the choice line\nmore text\n.yone\n.zaaaaa\n" + kB),
@@ -231,8 +233,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a text line beginning .z out of the up step's reach"},
       {crlf(kTop + ".atopa One\n.atopb is text here\n.yone\n.zaaaaa\n" + kB),
        {},
-       "doc.txt:8:1: error: this text line begins with the code \"atopb\": the search takes it for a header line, so the "
-       "block at line 11 is never shown\n",
+       "doc.txt:8:1: error: this text line begins with the code \"atopb\": the search takes it for a header line, so "
+       "the block at line 11 is never shown\n",
        1,
        "a text line taken for a later block's header"},
       {crlf(kTop + ".atopa One\n...and so on\n.yone\n.zaaaaa\n" + kB),
@@ -309,9 +311,9 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a child ending in ?"},
       {"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n",
        {},
-       "doc.txt:6:7: error: the header line ends with a bare line feed right after the code and the choice line follows "
-       "at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y code\"; "
-       "z ends dotmenu with \"cant find code\"\n",
+       "doc.txt:6:7: error: the header line ends with a bare line feed right after the code and the choice line "
+       "follows at once, so dotmenu does not see that choice line: a key typed in it ends dotmenu with \"cant find .y "
+       "code\"; z ends dotmenu with \"cant find code\"\n",
        1,
        "an empty block with bare line feeds"},
       {crlf("\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa\n.yone\n.zaaaaa\n"),
@@ -348,8 +350,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "a tab goes on to the next multiple of 8"},
       {crlf(kTop + kA + ".atopb Long\n" + x81 + "\n.ytwo\n.zaaaaa\n") + "\x1a" + crlf(".atopc " + x81 + "\n"),
        {},
-       "doc.txt:12:81: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15:1: error: byte 0x1A ends "
-       "the document here: dotmenu never reads the 90 bytes after it\n",
+       "doc.txt:12:81: warning: line is 81 columns wide: the 80-column screen wraps it\ndoc.txt:15:1: error: byte 0x1A "
+       "ends the document here: dotmenu never reads the 90 bytes after it\n",
        1,
        "lines behind the end are not measured"},
       {crlf(kTop + long_block(".atopa One", 23, ".yone\n.zaaaaa\n") + kB),
@@ -371,8 +373,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
       {kTop + ".atopa One\ntext\n.yabc\n.zaaaaa\n.atopb Two\ntext\n.yabc\n.zaaaaa\n" +
            ".aabcx Shared\ntext\n.yxxx\n.zatopa\n",
        {},
-       "doc.txt:13:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
-       "same children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block "
+       "doc.txt:13:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select "
+       "the same children, and z in each child leads to one block only: \"aabcx\" (key x; z goes to block "
        "\"atopa\")\ndoc.txt:9:3: note: block \"atopa\" has the stem \"abc\" first; block \"atopb\" at line 13 has it "
        "too\n",
        0,
@@ -383,8 +385,8 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
            ".aabc3 C\n.yc3c\n.zaaaaa\n.aabc4 D\n.yc4c\n.zamiss\n.aabc5 E\n.yc5c\n.zatopb\n.aabcz Up\n.yczc\n.zatopb\n"
            ".atopc Three\n.yabc\n.zaaaaa\n",
        {},
-       "doc.txt:11:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select the "
-       "same children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), "
+       "doc.txt:11:3: warning: block \"atopb\" has the same stem \"abc\" as block \"atopa\", so keys in both select "
+       "the same children, and z in each child leads to one block only: \"aabc1\" (key 1; z goes to block \"atopa\"), "
        "\"aabc2\" (key 2; z ends dotmenu), \"aabc3\" (key 3; z goes to block \"aaaaa\"), \"aabc4\" (key 4; z looks "
        "for the missing block \"amiss\"), and 1 more\ndoc.txt:8:3: note: block \"atopa\" has the stem \"abc\" first; "
        "block \"atopb\" at line 11 has it too\ndoc.txt:24:3: error: up line names block \"amiss\", which is not in the "
@@ -574,36 +576,52 @@ TEST(Check, FilesThatCannotBeRead) {
   const std::string no_top =
       ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends with \"cant find code\"\n";
   const FileCase cases[] = {
-      {{"missing.txt"}, "", "dotmenu-check: error: cannot open missing.txt: No such file or directory\n", 2,
+      {{"missing.txt"},
+       "",
+       "dotmenu-check: error: cannot open missing.txt: No such file or directory\n",
+       2,
        "no such file"},
       {{"subdir"}, "", "dotmenu-check: error: cannot read subdir: Is a directory\n", 2, "a directory"},
-      {{"good.txt", "missing.txt", "bad.txt"}, "",
+      {{"good.txt", "missing.txt", "bad.txt"},
+       "",
        "dotmenu-check: error: cannot open missing.txt: No such file or directory\nbad.txt" + no_top +
            "1 error, 0 warnings, 0 notes\n",
-       2, "the other files are still checked, and 2 wins over 1"},
-      {{"good.txt", "bad.txt"}, "", "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
-       "one file with an error"},
+       2,
+       "the other files are still checked, and 2 wins over 1"},
+      {{"good.txt", "bad.txt"}, "", "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n", 1, "one file with an error"},
       {{"good.txt", "good.txt"}, "", "", 0, "no file with an error, and no count"},
-      {{"bad.txt", "warned.txt", "bad.txt"}, "",
+      {{"bad.txt", "warned.txt", "bad.txt"},
+       "",
        "bad.txt" + no_top +
            "warned.txt:11:11: warning: mixed line ends: this line ends with a bare line feed, line 1 with carriage "
            "return and line feed\nbad.txt" +
            no_top + "2 errors, 1 warning, 0 notes\n",
-       1, "the count is of every file"},
+       1,
+       "the count is of every file"},
       {{"-"}, "no block here\n", "<stdin>" + no_top + "1 error, 0 warnings, 0 notes\n", 1, "- reads standard input"},
-      {{"good.txt", "-", "bad.txt"}, worked_example(), "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
+      {{"good.txt", "-", "bad.txt"},
+       worked_example(),
+       "bad.txt" + no_top + "1 error, 0 warnings, 0 notes\n",
+       1,
        "standard input among files"},
-      {{"--", "-"}, "", "<stdin>" + no_top + "1 error, 0 warnings, 0 notes\n", 1,
+      {{"--", "-"},
+       "",
+       "<stdin>" + no_top + "1 error, 0 warnings, 0 notes\n",
+       1,
        "- after --: still standard input, here empty"},
       {{"./-"}, "", "./-" + no_top + "1 error, 0 warnings, 0 notes\n", 1, "a file named -"},
-      {{"-"}, std::string(kDocumentSpace, 'x'),
+      {{"-"},
+       std::string(kDocumentSpace, 'x'),
        "<stdin>:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
        "big\"\n1 error, 0 warnings, 0 notes\n",
-       1, "standard input is held to the same size"},
-      {{"/dev/zero"}, "",
+       1,
+       "standard input is held to the same size"},
+      {{"/dev/zero"},
+       "",
        "/dev/zero:1:1: error: file too big: a document must be shorter than 64000 bytes; dotmenu stops with \"file too "
        "big\"\n1 error, 0 warnings, 0 notes\n",
-       1, "an endless file is refused after 64,000 bytes"},
+       1,
+       "an endless file is refused after 64,000 bytes"},
   };
   TempDir dir;
   mkdir((dir.path() / "subdir").c_str(), 0755);
@@ -693,8 +711,8 @@ TEST(Check, HelpNamesEveryOptionOfTheManualPage) {
   EXPECT_EQ(words, (std::set<std::string>{"--pages", "--tree", "--dot", "-h", "--help", "--version", "--"}));
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
-    EXPECT_TRUE(std::regex_search(help, std::regex("(^|[ ,])" + std::regex_replace(w, std::regex("-"), "\\-") +
-                                                   "([ ,]|$)", std::regex::multiline)));
+    std::regex alone("(^|[ ,])" + std::regex_replace(w, std::regex("-"), "\\-") + "([ ,]|$)", std::regex::multiline);
+    EXPECT_TRUE(std::regex_search(help, alone));
   }
 }
 
@@ -901,8 +919,8 @@ TEST(Check, NamesAreShownWithTheirControlsEscaped) {
     dir.write(c.name, bad);
     dir.write("good.txt", worked_example());
     ProcessResult reports = run_check({c.name}, dir.path());
-    EXPECT_EQ(reports.err, c.shown + ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and ends "
-                                     "with \"cant find code\"\n1 error, 0 warnings, 0 notes\n");
+    EXPECT_EQ(reports.err, c.shown + ":1:1: error: no top block \"aaaaa\": dotmenu shows \"COULDN'T FIND CODE\" and "
+                                     "ends with \"cant find code\"\n1 error, 0 warnings, 0 notes\n");
     ProcessResult missing = run_check({"missing-" + c.name}, dir.path());
     EXPECT_EQ(missing.err, "dotmenu-check: error: cannot open missing-" + c.shown + ": No such file or directory\n");
     ProcessResult tree = run_check({"--tree", "good.txt", c.name}, dir.path());

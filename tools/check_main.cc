@@ -17,6 +17,9 @@
 #include "tools/tree_view.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "console/windows.h"
 #endif
 
@@ -227,9 +230,11 @@ int run(const std::vector<std::string>& args) {
 
 #ifdef _WIN32
 // Arguments come as UTF-16 and go on as UTF-8, the names files are opened
-// by; reports keep their lone line feeds.
+// by; reports keep their lone line feeds, and a document read from standard
+// input keeps its carriage returns.
 int wmain(int argc, wchar_t** argv) {
   dotmenu::binary_standard_streams();
+  _setmode(_fileno(stdin), _O_BINARY);
   return run(dotmenu::utf8_arguments(argc, argv));
 }
 #else

@@ -44,7 +44,7 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
   explained.add(children.explained);
   reports.append(check_unreached(source, probe, reach, explained));
   reports.append(check_wide_lines(source, probe, reach));
-  return {reports.in_line_order(), std::move(reach.outline)};
+  return {std::move(reports).in_line_order(), std::move(reach.outline)};
 }
 
 CheckResult too_big_result() { return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}, kLineColumn}}, {}}; }

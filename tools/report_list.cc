@@ -22,14 +22,14 @@ void ReportList::append(ReportList later) {
   std::move(later.reports_.begin(), later.reports_.end(), std::back_inserter(reports_));
 }
 
-std::vector<Diagnostic> ReportList::in_line_order() const {
+std::vector<Diagnostic> ReportList::in_line_order() && {
   std::vector<std::size_t> order(reports_.size());
   std::iota(order.begin(), order.end(), 0);
   auto key = [&](std::size_t i) { return std::make_pair(reports_[owners_[i]].line, owners_[i]); };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   std::vector<Diagnostic> sorted;
   sorted.reserve(reports_.size());
-  for (std::size_t i : order) sorted.push_back(reports_[i]);
+  for (std::size_t i : order) sorted.push_back(std::move(reports_[i]));
   return sorted;
 }
 

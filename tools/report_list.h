@@ -29,11 +29,11 @@ class ReportList {
   void append(ReportList later);
   /// The reports by line, each note right after the report it belongs to;
   /// reports at one line stay in the order they were made.
-  std::vector<Diagnostic> in_line_order() const;
+  std::vector<Diagnostic> in_line_order() &&;
 
  private:
   std::vector<Diagnostic> reports_;
-  std::vector<std::size_t> owners_;  // for each of `reports_`, the one it belongs to: itself, or the one a note explains
+  std::vector<std::size_t> owners_;  // for each of `reports_`, the one it belongs to: itself, or the one it notes
 };
 
 }  // namespace dotmenu

@@ -35,13 +35,13 @@ struct Source {
   std::optional<std::size_t> own_feed(const AuthorBlock& b) const;
 
   const DocumentBytes& document;
-  std::string_view text;            ///< the document up to its end marker
-  LineTable lines;                  ///< `text` split at its line feeds
-  Structure structure;              ///< the author's reading of `text`
-  CodeIndex codes;                  ///< where the search finds every code
-  std::string top_code;             ///< the code of the top block
-  std::optional<std::size_t> top;   ///< the line feed in front of the top block's header line
-  bool utf8;                        ///< the browser shows the document as UTF-8
+  std::string_view text;           ///< the document up to its end marker
+  LineTable lines;                 ///< `text` split at its line feeds
+  Structure structure;             ///< the author's reading of `text`
+  CodeIndex codes;                 ///< where the search finds every code
+  std::string top_code;            ///< the code of the top block
+  std::optional<std::size_t> top;  ///< the line feed in front of the top block's header line
+  bool utf8;                       ///< the browser shows the document as UTF-8
 };
 
 }  // namespace dotmenu

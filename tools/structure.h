@@ -32,8 +32,8 @@ struct AuthorBlock {
   std::size_t header;               ///< the number of its header line
   std::optional<std::size_t> feed;  ///< the line feed in front of that line; none on the first line
   std::string code;                 ///< the five bytes after the "." (fewer at the very end)
-  std::size_t choice = 0;  ///< the number of its choice line, 0 when it has none
-  std::size_t up = 0;      ///< the number of its up line, 0 when it has none
+  std::size_t choice = 0;           ///< the number of its choice line, 0 when it has none
+  std::size_t up = 0;               ///< the number of its up line, 0 when it has none
 };
 
 /// The dot lines and blocks of a document, in file order.

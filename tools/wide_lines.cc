@@ -73,7 +73,9 @@ ReportList check_wide_lines(const Source& source, Probe& probe, const Reach& rea
     Width w;
     if (depth > 0) w.take(source.lines.text(n), 0, source.utf8, 0);
     if (shown.title[n]) w.take(title_part(source, n), kHeaderLineCode, source.utf8, kFirstColumn);
-    if (w.columns > kScreenColumns) out.add(n, Fault::kWideLine, {std::to_string(w.columns)}, w.first_past + kLineColumn);
+    if (w.columns > kScreenColumns) {
+      out.add(n, Fault::kWideLine, {std::to_string(w.columns)}, w.first_past + kLineColumn);
+    }
   }
   return out;
 }
