@@ -14,7 +14,7 @@ constexpr char kCrLfTitle[] = "Make every line end with CR LF";
 
 // The reports that ending every line with carriage return and line feed mends.
 constexpr Fault kLineEndFaults[] = {Fault::kMixedLineEnds, Fault::kPageEndDropsCharacter,
-                                    Fault::kPageEndBreaksCharacter};
+                                    Fault::kPageEndBreaksCharacter, Fault::kBareFeedHeader};
 // The reports of a block without an up line.
 constexpr Fault kNoUpFaults[] = {Fault::kNoUpLine, Fault::kNoChoiceOrUpLine};
 

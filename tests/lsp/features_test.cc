@@ -367,6 +367,7 @@ TEST(LspCodeActions, QuickFixesMendTheirReports) {
       {mixed, "Make every line end with CR LF", "mixed line ends"},
       {mixed, "Add the up line .zaaaaa", "no up line"},
       {kTop + kA + ".atopb Two\ntext", "Add the up line .zaaaaa", "no up line"},
+      {read_file(kSource + "/examples/broken.txt"), "Make every line end with CR LF", "bare line feed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
