@@ -7,8 +7,8 @@
 // bytes that are not UTF-8 each read as U+FFFD. Beyond the sanitizers it
 // checks that every message the server writes is valid JSON whose strings
 // are all UTF-8, that no handler fails, and that every request is answered once.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -48,8 +48,7 @@ class PieceSource : public ByteSource {
 
 class Harness {
  public:
-  explicit Harness(std::string_view input)
-      : input_(input), server_([this](const Json& m) { take(m); }) {}
+  explicit Harness(std::string_view input) : input_(input), server_([this](const Json& m) { take(m); }) {}
 
   void take(const Json& m) {
     std::string body;
@@ -118,19 +117,22 @@ std::string as_editor_text(std::string_view bytes) {
   return out;
 }
 
+struct Request {
+  char letter;
+  const char* method;
+};
+
+constexpr Request kRequests[] = {
+    {'d', "textDocument/definition"},     {'r', "textDocument/references"},   {'h', "textDocument/hover"},
+    {'p', "textDocument/prepareRename"},  {'n', "textDocument/rename"},       {'c', "textDocument/completion"},
+    {'s', "textDocument/documentSymbol"}, {'f', "textDocument/foldingRange"}, {'a', "textDocument/codeAction"},
+};
+
 const char* method_of(char letter) {
-  switch (letter) {
-    case 'd': return "textDocument/definition";
-    case 'r': return "textDocument/references";
-    case 'h': return "textDocument/hover";
-    case 'p': return "textDocument/prepareRename";
-    case 'n': return "textDocument/rename";
-    case 'c': return "textDocument/completion";
-    case 's': return "textDocument/documentSymbol";
-    case 'f': return "textDocument/foldingRange";
-    case 'a': return "textDocument/codeAction";
-    default: return nullptr;
+  for (const Request& r : kRequests) {
+    if (r.letter == letter) return r.method;
   }
+  return nullptr;
 }
 
 // One request line as framed messages; `id` is the request's id.
@@ -149,13 +151,17 @@ std::string request_line(const std::string& line, long long& id) {
   if (letter == 'e' || letter == 'x') {
     Json change = {{"text", as_editor_text(rest)}};
     if (letter == 'e') change["range"] = range;
-    return framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
+    return framed({{"jsonrpc", "2.0"},
+                   {"method", "textDocument/didChange"},
                    {"params", {{"textDocument", doc}, {"contentChanges", {change}}}}});
   }
   const char* method = method_of(letter);
   if (method == nullptr) return "";
-  Json params = {{"textDocument", doc}, {"position", position}, {"range", range},
-                 {"newName", as_editor_text(rest)}, {"context", {{"includeDeclaration", true}}}};
+  Json params = {{"textDocument", doc},
+                 {"position", position},
+                 {"range", range},
+                 {"newName", as_editor_text(rest)},
+                 {"context", {{"includeDeclaration", true}}}};
   return framed({{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}});
 }
 
@@ -175,9 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view requests = cut == std::string_view::npos ? "" : input.substr(cut + sizeof kSeparator - 1);
   bool utf8 = !document.empty() && (static_cast<unsigned char>(document[0]) & 1) != 0;
   Json caps = utf8 ? Json{{"general", {{"positionEncodings", {"utf-8"}}}}} : Json::object();
-  std::string stream = framed({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", caps}}}});
-  stream += framed({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-                    {"params", {{"textDocument", {{"uri", kUri}, {"version", 0}, {"text", as_editor_text(document)}}}}}});
+  std::string stream =
+      framed({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"capabilities", caps}}}});
+  stream +=
+      framed({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params", {{"textDocument", {{"uri", kUri}, {"version", 0}, {"text", as_editor_text(document)}}}}}});
   long long id = 0;
   std::istringstream lines{std::string(requests)};
   for (std::string line; std::getline(lines, line);) stream += request_line(line, id);

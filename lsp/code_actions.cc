@@ -104,7 +104,8 @@ Json code_actions(const OpenDocument& d, const std::string& uri, const Json& par
   if (range == params.end() || !range->is_object()) throw RequestError{kInvalidParams, "no range"};
   auto start = range->find("start");
   auto end = range->find("end");
-  if (start == range->end() || end == range->end()) throw RequestError{kInvalidParams, "a range needs a start and an end"};
+  if (start == range->end() || end == range->end())
+    throw RequestError{kInvalidParams, "a range needs a start and an end"};
   std::size_t first = position_param({{"position", *start}}).line;
   std::size_t last = position_param({{"position", *end}}).line;
   bool crlf_offered = false;

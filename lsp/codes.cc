@@ -5,8 +5,8 @@
 
 #include "browser/document.h"
 #include "browser/navigation.h"
-#include "text/choice_row.h"
 #include "lsp/places.h"
+#include "text/choice_row.h"
 #include "tools/text.h"
 
 namespace dotmenu {
@@ -91,7 +91,8 @@ Json references(const OpenDocument& d, const std::string& uri, const Json& param
   const Outline& outline = a.check().outline;
   for (const ReachedBlock& parent : outline.blocks) {
     bool selects = false;
-    for (const auto& [k, child] : parent.children) selects = selects || (k == key && outline.blocks[child].code == p.code);
+    for (const auto& [k, child] : parent.children)
+      selects = selects || (k == key && outline.blocks[child].code == p.code);
     std::optional<std::size_t> feed = selects ? browser.find(parent.code) : std::nullopt;
     const AuthorBlock* b = feed ? a.block_with_header(a.line_of_feed(*feed)) : nullptr;
     if (b == nullptr) continue;

@@ -48,7 +48,9 @@ std::string markdown(const OpenDocument& d, const Place& p) {
              block_line(a, p.code, p.feed) + "\n\n" + screen_block(browser.first_screen(p.feed));
     case PlaceKind::kChoice: {
       auto children = browser.children(p.prefix);
-      if (children.empty()) return "stem " + code_span(escaped(p.prefix.substr(1))) + ": no block has a code that begins " + code_span(escaped(p.prefix));
+      if (children.empty())
+        return "stem " + code_span(escaped(p.prefix.substr(1))) + ": no block has a code that begins " +
+               code_span(escaped(p.prefix));
       std::string out = "stem " + code_span(escaped(p.prefix.substr(1))) + ":\n\n";
       for (const auto& [key, feed] : children) {
         out += "- key " + code_span(key_typed(static_cast<unsigned char>(key))) + ": " +

@@ -1,13 +1,14 @@
 // dotmenu-lsp: the language server over standard input and output. main()
 // only moves the messages between the streams and the server; standard
 // output carries the protocol's messages and nothing else.
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "lsp/message_reader.h"
 #include "lsp/server.h"

@@ -5,9 +5,10 @@
 #ifndef DOTMENU_LSP_MESSAGE_READER_H_
 #define DOTMENU_LSP_MESSAGE_READER_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
-#include <sys/types.h>
 
 namespace dotmenu {
 
@@ -28,11 +29,11 @@ inline constexpr std::size_t kMaxHeaderLine = 4096;
 /// What one read of a message gave.
 struct ReadResult {
   enum Kind {
-    kMessage,   ///< `body` holds the body
-    kDropped,   ///< a body of `length` bytes, over `kMaxBody`, was read and dropped
-    kEnd,       ///< the input ended between messages
-    kBadHeader, ///< the header could not be read; `error` says why
-    kCutShort,  ///< the input ended inside a body; `error` says where
+    kMessage,    ///< `body` holds the body
+    kDropped,    ///< a body of `length` bytes, over `kMaxBody`, was read and dropped
+    kEnd,        ///< the input ended between messages
+    kBadHeader,  ///< the header could not be read; `error` says why
+    kCutShort,   ///< the input ended inside a body; `error` says where
   };
   Kind kind = kEnd;
   std::string body;

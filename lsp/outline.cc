@@ -12,8 +12,8 @@ namespace dotmenu {
 namespace {
 
 // SymbolKind: a block, and the group of blocks no key reaches.
-constexpr int kBlockKind = 2;    // Module
-constexpr int kGroupKind = 3;    // Namespace
+constexpr int kBlockKind = 2;  // Module
+constexpr int kGroupKind = 3;  // Namespace
 constexpr char kUnreachedGroup[] = "not reached by any key";
 // FoldingRangeKind of a block.
 constexpr char kFoldKind[] = "region";
@@ -46,7 +46,8 @@ Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& na
 std::string entry_detail(const ReachedBlock& b, const TreeEntry& e, bool utf8) {
   std::string detail = b.title.empty() ? "" : shown(b.title, utf8);
   auto add = [&](const std::string& more) { detail += (detail.empty() ? "" : " ") + more; };
-  if (e.key >= 0) detail = "key " + key_typed(static_cast<unsigned char>(e.key)) + (detail.empty() ? "" : ": " + detail);
+  if (e.key >= 0)
+    detail = "key " + key_typed(static_cast<unsigned char>(e.key)) + (detail.empty() ? "" : ": " + detail);
   if (e.above) add("(above)");
   if (e.other_reaches > 0) add("(" + std::to_string(e.other_reaches) + " other reaches)");
   return detail;
@@ -88,7 +89,8 @@ Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {
     if (!b.feed || reached.count(*b.feed) != 0) continue;
-    std::string title(trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
+    std::string title(
+        trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
     unreached.push_back(block_symbol(d, *b.feed, escaped(b.code), shown(title, a.utf8())));
   }
   if (!unreached.empty()) {

@@ -19,11 +19,11 @@ enum class PlaceKind { kNone, kHeader, kChoice, kUp, kChoiceRow };
 
 struct Place {
   PlaceKind kind = PlaceKind::kNone;
-  std::size_t line = 0;     ///< the line, numbered by line feed from 1
-  std::size_t feed = 0;     ///< the line feed in front of the dot line (not for a choice row)
-  std::size_t offset = 0;   ///< the byte the position names
-  std::string code;         ///< kHeader: the code on its line; kChoiceRow: the child's code
-  std::string prefix;       ///< kChoice: the child prefix the down step takes from it
+  std::size_t line = 0;        ///< the line, numbered by line feed from 1
+  std::size_t feed = 0;        ///< the line feed in front of the dot line (not for a choice row)
+  std::size_t offset = 0;      ///< the byte the position names
+  std::string code;            ///< kHeader: the code on its line; kChoiceRow: the child's code
+  std::string prefix;          ///< kChoice: the child prefix the down step takes from it
   std::size_t row_key_at = 0;  ///< kChoiceRow: the byte of the row's key
 };
 

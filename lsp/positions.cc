@@ -34,7 +34,8 @@ std::size_t TextPositions::line_end(std::size_t line) const {
 
 Position TextPositions::at(std::size_t offset) const {
   offset = std::min(offset, text_.size());
-  std::size_t line = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+  std::size_t line =
+      static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
   std::size_t start = starts_[line];
   offset = std::min(offset, line_end(line));
   if (encoding_ == PositionEncoding::kUtf8) return {line, offset - start};

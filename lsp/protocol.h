@@ -4,9 +4,8 @@
 #define DOTMENU_LSP_PROTOCOL_H_
 
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "lsp/positions.h"
 

@@ -58,7 +58,8 @@ Target target_at(const OpenDocument& d, const Json& params) {
   Target t;
   switch (p.kind) {
     case PlaceKind::kChoice:
-      if (a.lines().text(p.line).size() < kDotAndLetter + kStemBytes) refuse("this choice line's stem is shorter than three bytes");
+      if (a.lines().text(p.line).size() < kDotAndLetter + kStemBytes)
+        refuse("this choice line's stem is shorter than three bytes");
       t.kind = Target::kStem;
       t.from = p.feed + kStemAt;
       t.to = t.from + kStemBytes;
@@ -163,7 +164,9 @@ std::vector<Edit> block_edits(const Analysis& a, const Target& t, const std::str
     refuse("a code cannot begin with \"y\" or \"z\": the scans would take its header line for a choice or up line");
   }
   if (t.stem_child && code.compare(0, kChildPrefixBytes, t.name, 0, kChildPrefixBytes) != 0) {
-    refuse("only the last byte of this code, the key that selects it, can change here: rename the stem on the choice line");
+    refuse(
+        "only the last byte of this code, the key that selects it, can change here: rename the stem on the choice "
+        "line");
   }
   if (stem_prefixes(a).count(code.substr(0, kChildPrefixBytes)) != 0) check_key(code);
   check_free(a, code);
@@ -199,7 +202,8 @@ Json rename(const OpenDocument& d, const std::string& uri, const Json& params) {
   auto name = params.find("newName");
   if (name == params.end() || !name->is_string()) throw RequestError{kInvalidParams, "no newName"};
   Target t = target_at(d, params);
-  if (t.kind == Target::kNone) refuse("nothing here can be renamed: rename a stem on its choice line or a code on its header line");
+  if (t.kind == Target::kNone)
+    refuse("nothing here can be renamed: rename a stem on its choice line or a code on its header line");
   std::string new_name = name->get<std::string>();
   std::vector<Edit> edits;
   if (new_name != t.name) {
@@ -207,7 +211,8 @@ Json rename(const OpenDocument& d, const std::string& uri, const Json& params) {
     check_boundaries(*d.analysis, edits);
   }
   Json changes = Json::array();
-  for (const Edit& e : edits) changes.push_back({{"range", range_json(*d.positions, e.from, e.to)}, {"newText", e.text}});
+  for (const Edit& e : edits)
+    changes.push_back({{"range", range_json(*d.positions, e.from, e.to)}, {"newText", e.text}});
   return {{"changes", {{uri, changes}}}};
 }
 

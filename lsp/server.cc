@@ -33,14 +33,10 @@ struct DocumentRequest {
 
 // The requests about one open document, each answered from its analysis.
 constexpr DocumentRequest kDocumentRequests[] = {
-    {"textDocument/documentSymbol", document_symbols},
-    {"textDocument/foldingRange", folding_ranges},
-    {"textDocument/completion", completion},
-    {"textDocument/definition", definition},
-    {"textDocument/references", references},
-    {"textDocument/hover", hover},
-    {"textDocument/prepareRename", prepare_rename},
-    {"textDocument/rename", rename},
+    {"textDocument/documentSymbol", document_symbols}, {"textDocument/foldingRange", folding_ranges},
+    {"textDocument/completion", completion},           {"textDocument/definition", definition},
+    {"textDocument/references", references},           {"textDocument/hover", hover},
+    {"textDocument/prepareRename", prepare_rename},    {"textDocument/rename", rename},
     {"textDocument/codeAction", code_actions},
 };
 
@@ -99,7 +95,8 @@ void Server::handle(std::string_view body) {
 void Server::dropped(std::size_t length) {
   std::string text = "dotmenu-lsp: a message of " + std::to_string(length) + " bytes is longer than " +
                      std::to_string(kMaxBody) + " bytes and was dropped";
-  send_(Json{{"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", {{"type", kLogWarning}, {"message", text}}}});
+  send_(Json{
+      {"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", {{"type", kLogWarning}, {"message", text}}}});
 }
 
 void Server::answer(const Json& id, Json result) {
@@ -171,7 +168,8 @@ void Server::notification(const std::string& method, const Json& params) {
 Json Server::initialize(const Json& params) {
   encoding_ = offers_utf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
   initialized_ = true;
-  return {{"capabilities", capabilities(encoding_)}, {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
+  return {{"capabilities", capabilities(encoding_)},
+          {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
 
 void Server::open(const Json& params) {
@@ -209,8 +207,8 @@ void Server::close(const Json& params) {
   std::string uri = string_field(object_field(params, "textDocument"), "uri");
   if (documents_.erase(uri) == 0) return;
   send_(Json{{"jsonrpc", "2.0"},
-         {"method", "textDocument/publishDiagnostics"},
-         {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+             {"method", "textDocument/publishDiagnostics"},
+             {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
 }
 
 void Server::set_text(const std::string& uri, std::string text, Json version) {

@@ -19,7 +19,7 @@ namespace dotmenu {
 
 /// One open document: its text as the last change left it, and what is known of it.
 struct OpenDocument {
-  Json version;                            ///< as the editor numbered it
+  Json version;                              ///< as the editor numbered it
   std::shared_ptr<const Analysis> analysis;  ///< of the present text
   std::unique_ptr<TextPositions> positions;  ///< over `analysis->text()`
 };

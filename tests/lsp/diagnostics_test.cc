@@ -72,7 +72,8 @@ std::vector<Report> server_reports(const std::string& doc, Json* raw = nullptr) 
     std::size_t at = i + character;
     std::size_t line_start = doc.rfind('\n', at == 0 ? 0 : at - 1);
     line_start = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
-    std::size_t feeds = static_cast<std::size_t>(std::count(doc.begin(), doc.begin() + static_cast<long>(line_start), '\n'));
+    std::size_t feeds =
+        static_cast<std::size_t>(std::count(doc.begin(), doc.begin() + static_cast<long>(line_start), '\n'));
     static const char* const kWords[] = {"", "error", "warning", "note"};
     EXPECT_EQ(diag["source"], "dotmenu");
     out.push_back({feeds + 1, at - line_start + 1, kWords[diag["severity"].get<int>()], diag["message"]});
@@ -105,7 +106,8 @@ std::vector<std::pair<std::string, std::string>> fault_documents() {
       {"an end marker inside", top + a + "\x1a" + b},
       {"a wide line and a long text", long_text + std::string(90, 'w') + "\n.ytop\n.zzz\n" + a},
       {"a code beginning y and z", top + a + b + ".ytopq Y\n.yyyy\n.zaaaaa\n"},
-      {"controls and UTF-8 in titles", "\n.aaaaa T\x01\x1b[31m\xc3\xa9\n.ytop\n.zzz\n.atopa \x7f\x9b\n.yone\n.zaaaaa\n"},
+      {"controls and UTF-8 in titles",
+       "\n.aaaaa T\x01\x1b[31m\xc3\xa9\n.ytop\n.zzz\n.atopa \x7f\x9b\n.yone\n.zaaaaa\n"},
       {"lone carriage returns", "\n.aaaaa Top\ra one\r\n.ytop\n.zzz\n.atopa\rOne\n.yone\n.zaaaaa\n"},
       {"up line names a missing block", top + ".atopa One\n.yone\n.zqqqqq\n" + b},
       {"empty", ""},
@@ -137,7 +139,8 @@ TEST(LspDiagnostics, AreExactlyTheCheckersReports) {
 }
 
 TEST(LspDiagnostics, RelatedNotesAndSeverities) {
-  const std::string doc = "\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa One\n.yone\n.zaaaaa\n.atopa Again\n.yagn\n.zaaaaa\n";
+  const std::string doc =
+      "\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa One\n.yone\n.zaaaaa\n.atopa Again\n.yagn\n.zaaaaa\n";
   Json raw;
   server_reports(doc, &raw);
   bool related = false;

@@ -78,7 +78,8 @@ void tree_lines(const Json& symbols, int depth, std::string& out) {
       key = rest.substr(0, cut);
       tail = cut == std::string::npos ? "" : rest.substr(cut + (cut == colon ? 2 : 1));
     }
-    out += lead + (key.empty() ? "" : key + " ") + s["name"].get<std::string>() + (tail.empty() ? "" : " " + tail) + "\n";
+    out +=
+        lead + (key.empty() ? "" : key + " ") + s["name"].get<std::string>() + (tail.empty() ? "" : " " + tail) + "\n";
     tree_lines(s["children"], depth + 1, out);
   }
 }
@@ -90,10 +91,11 @@ const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
 std::vector<std::pair<const char*, std::string>> outline_documents() {
   // Three blocks share the stem "sss", so its child is reached three times;
   // a block reached only by z from another; one no key reaches.
-  std::string shared = "\n.aaaaa Top\na\nb\nc\n.ytop\n.zzz\n.atopa A\n.ysss\n.zaaaaa\n.atopb B\n.ysss\n.zaaaaa\n"
-                       ".atopc C\n.ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
-  std::string up_only = kTop + ".atopa One\n.yone\n.zaqqqq\n" + kB + ".aqqqq Up only\n.yqqx\n.zaaaaa\n" +
-                        ".alost Lost\n.ylst\n.zaaaaa\n";
+  std::string shared =
+      "\n.aaaaa Top\na\nb\nc\n.ytop\n.zzz\n.atopa A\n.ysss\n.zaaaaa\n.atopb B\n.ysss\n.zaaaaa\n"
+      ".atopc C\n.ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
+  std::string up_only =
+      kTop + ".atopa One\n.yone\n.zaqqqq\n" + kB + ".aqqqq Up only\n.yqqx\n.zaaaaa\n" + ".alost Lost\n.ylst\n.zaaaaa\n";
   return {
       {"tour", read_file(kSource + "/examples/tour.txt")},
       {"broken", read_file(kSource + "/examples/broken.txt")},
@@ -112,7 +114,8 @@ TEST(LspOutline, HasTheEntriesAndOrderOfTheTree) {
     ASSERT_TRUE(symbols.is_array());
     Json reached = Json::array();
     Json unreached;
-    for (const Json& sym : symbols) (sym["name"] == "not reached by any key" ? unreached : reached.emplace_back()) = sym;
+    for (const Json& sym : symbols)
+      (sym["name"] == "not reached by any key" ? unreached : reached.emplace_back()) = sym;
     std::string tree;
     tree_lines(reached, 0, tree);
     EXPECT_EQ(tree, check(doc, {"--tree"}).first);
@@ -231,7 +234,10 @@ TEST(LspHover, ShowsTheScreensDotmenuShows) {
     // The text the editor holds is UTF-8: a byte that is not stands for a code page 437 document read wrong.
     std::string sent;
     for (unsigned char ch : doc) {
-      if (ch == 0xE9) sent += "\xef\xbf\xbd"; else sent += static_cast<char>(ch);
+      if (ch == 0xE9)
+        sent += "\xef\xbf\xbd";
+      else
+        sent += static_cast<char>(ch);
     }
     Session s(sent);
     Json r = s.at("textDocument/hover", c.line, 1);
@@ -261,7 +267,8 @@ TEST(LspHover, ChoiceAndUpLinesSayWhereTheyLead) {
 
 // Every code in `text` with `from` in it written as `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -372,10 +379,11 @@ TEST(LspCodeActions, QuickFixesMendTheirReports) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     Session s(c.doc);
-    Json actions = s.client.call("textDocument/codeAction",
-                                 {{"textDocument", {{"uri", kUri}}},
-                                  {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 99}, {"character", 0}}}}},
-                                  {"context", {{"diagnostics", s.diagnostics}}}})["result"];
+    Json actions = s.client.call(
+        "textDocument/codeAction",
+        {{"textDocument", {{"uri", kUri}}},
+         {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 99}, {"character", 0}}}}},
+         {"context", {{"diagnostics", s.diagnostics}}}})["result"];
     const Json* fix = nullptr;
     for (const Json& a : actions) {
       if (a["title"] == c.title) fix = &a;
@@ -389,9 +397,11 @@ TEST(LspCodeActions, QuickFixesMendTheirReports) {
   std::string big = "\n.aaaaa Top\r\n.ytop\n.zzz\n" + std::string(63000, 'x');
   big += std::string(63990 - big.size(), '\n');
   Session s(big);
-  Json actions = s.client.call("textDocument/codeAction",
-                               {{"textDocument", {{"uri", kUri}}},
-                                {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 99999}, {"character", 0}}}}}})["result"];
+  Json actions = s.client.call(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", kUri}}},
+       {"range",
+        {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 99999}, {"character", 0}}}}}})["result"];
   for (const Json& a : actions) EXPECT_NE(a["title"], "Make every line end with CR LF");
 }
 

@@ -55,7 +55,8 @@ std::string applied(const std::string& text, const Json& edits) {
   }
   std::vector<std::size_t> order(ranges.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ranges[a].first > ranges[b].first; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return ranges[a].first > ranges[b].first; });
   std::string out = text;
   for (std::size_t i : order) out.replace(ranges[i].first, ranges[i].second - ranges[i].first, texts[i]);
   return out;
@@ -180,7 +181,8 @@ Json LspClient::start(bool offer_utf8) {
 }
 
 Json LspClient::open(const std::string& uri, const std::string& text) {
-  notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "dotmenu"}, {"version", 1}, {"text", text}}}});
+  notify("textDocument/didOpen",
+         {{"textDocument", {{"uri", uri}, {"languageId", "dotmenu"}, {"version", 1}, {"text", text}}}});
   return diagnostics();
 }
 
@@ -202,7 +204,8 @@ int LspClient::finish(int timeout_ms) {
   for (;;) {
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     char chunk[4096];
-    for (ssize_t got; (got = ::read(err_fd_, chunk, sizeof chunk)) > 0;) err_.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(err_fd_, chunk, sizeof chunk)) > 0;)
+      err_.append(chunk, static_cast<std::size_t>(got));
     if (done == pid_) break;
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid_, SIGKILL);

@@ -27,7 +27,8 @@ std::string read_file(const std::string& path) {
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -57,9 +58,10 @@ TEST(LspNeovim, OpensChecksGoesToADefinitionRenamesAStemAndWrites) {
   std::string command = "DOTMENU_LSP='" + std::string(lsp_binary()) + "' DOTMENU_DOCUMENT='" + document +
                         "' DOTMENU_RESULT='" + result +
                         "' DOTMENU_UP_LINE=10 DOTMENU_DEFINITION_LINE=2 DOTMENU_STEM_LINE=5 DOTMENU_NEW_STEM=tqp "
-                        "HOME='" + dir.path().string() + "' XDG_CONFIG_HOME='" + dir.path().string() +
-                        "' XDG_DATA_HOME='" + dir.path().string() + "' XDG_STATE_HOME='" + dir.path().string() +
-                        "' '" + nvim + "' --headless --clean -n -c 'luafile " + script + "' </dev/null";
+                        "HOME='" +
+                        dir.path().string() + "' XDG_CONFIG_HOME='" + dir.path().string() + "' XDG_DATA_HOME='" +
+                        dir.path().string() + "' XDG_STATE_HOME='" + dir.path().string() + "' '" + nvim +
+                        "' --headless --clean -n -c 'luafile " + script + "' </dev/null";
   ProcessResult r = run_program("/bin/sh", {"sh", "-c", command}, "", "", 60000);
   std::string findings = read_file(result);
   ASSERT_EQ(r.status, 0) << findings << r.err << r.out;

@@ -15,7 +15,6 @@ namespace {
 const std::string kUri = "file:///tmp/menu.txt";
 const std::string kDoc = "\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa One\ntext\n.yone\n.zaaaaa\n";
 
-
 TEST(LspProtocol, ExitStatusFollowsShutdown) {
   struct Case {
     std::vector<std::string> methods;  // requests and notifications after initialize, in order
@@ -57,7 +56,8 @@ TEST(LspProtocol, RequestsBeforeInitializeUnknownOnesAndAfterShutdown) {
   client.notify("$/cancelRequest", {{"id", 99}});
   client.notify("workspace/unheardOf", Json::object());
   // The didOpen before initialize was dropped: the document is not open.
-  Json hover = client.call("textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 1}, {"character", 1}}}});
+  Json hover = client.call("textDocument/hover",
+                           {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 1}, {"character", 1}}}});
   EXPECT_EQ(hover["error"]["code"], -32602);
   EXPECT_TRUE(client.take("textDocument/publishDiagnostics").empty());
   client.call("shutdown", nullptr);
@@ -79,20 +79,23 @@ TEST(LspProtocol, MalformedMessagesAreAnsweredAndTheServerGoesOn) {
       {framed("[1, 2]"), -32600, "not an object"},
       {framed("{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}"), -32600, "an id that is an object"},
       {framed("{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":5}"), -32600, "a method that is a number"},
-      {framed("{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":3}}"), -32602,
-       "params of the wrong type"},
-      {framed("{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"textDocument/definition\",\"params\":{\"textDocument\":{\"uri\":\"" +
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":3}}"),
+       -32602, "params of the wrong type"},
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"textDocument/"
+              "definition\",\"params\":{\"textDocument\":{\"uri\":\"" +
               kUri + "\"},\"position\":{\"line\":-1,\"character\":0}}}"),
        -32602, "a negative line"},
-      {framed("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"textDocument/codeAction\",\"params\":{\"textDocument\":{\"uri\":\"" +
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"textDocument/"
+              "codeAction\",\"params\":{\"textDocument\":{\"uri\":\"" +
               kUri + "\"},\"range\":{\"start\":{\"line\":0,\"character\":0}}}}"),
        -32602, "a range without an end"},
-      {framed("{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"textDocument/rename\",\"params\":{\"textDocument\":{\"uri\":\"" +
+      {framed("{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"textDocument/"
+              "rename\",\"params\":{\"textDocument\":{\"uri\":\"" +
               kUri + "\"},\"position\":{\"line\":1,\"character\":2}}}"),
        -32602, "a rename without a new name"},
       {framed("{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":null}"), 0, "an answer to nothing asked"},
-      {"Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" + framed("{\"jsonrpc\":\"2.0\",\"method\":\"x\"}"), 0,
-       "another header field first"},
+      {"Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" + framed("{\"jsonrpc\":\"2.0\",\"method\":\"x\"}"),
+       0, "another header field first"},
   };
   LspClient client;
   client.start();
@@ -183,26 +186,27 @@ TEST(LspProtocol, IncrementalChangesKeepTheSameTextAsAFullOne) {
     // Characters after the four-byte one count 4 bytes in utf-8, 2 units in utf-16.
     std::size_t past_clef = utf8 ? 17 : 14;
     const Edit edits[] = {
-        {1, past_clef, 1, past_clef, " X"},  // after the clef
-        {2, 0, 3, 1, "zz"},                  // across the lone CR
-        {0, 0, 0, 0, ".x"},                  // at the very start
+        {1, past_clef, 1, past_clef, " X"},          // after the clef
+        {2, 0, 3, 1, "zz"},                          // across the lone CR
+        {0, 0, 0, 0, ".x"},                          // at the very start
         {9, 0, 9, 0, ".atopa A\n.yone\n.zaaaaa\n"},  // past the last line: appended
-        {1, 100, 1, 200, "!"},               // past the end of a line: at its end
+        {1, 100, 1, 200, "!"},                       // past the end of a line: at its end
     };
     for (const Edit& e : edits) {
       Json range = {{"start", {{"line", e.from_line}, {"character", e.from_char}}},
                     {"end", {{"line", e.to_line}, {"character", e.to_char}}}};
       std::size_t from = byte_offset(text, range["start"], utf8), to = byte_offset(text, range["end"], utf8);
       text.replace(from, to - from, e.insert);
-      edited.notify("textDocument/didChange",
-                    {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"range", range}, {"text", e.insert}}}}});
+      edited.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                                               {"contentChanges", {{{"range", range}, {"text", e.insert}}}}});
       Json got = edited.diagnostics();
       EXPECT_EQ(got["version"], 2);
       Json want = whole.open(kUri, text);
       EXPECT_EQ(got["diagnostics"], want["diagnostics"]) << text;
     }
     // A full text after the incremental ones replaces it all.
-    edited.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 3}}}, {"contentChanges", {{{"text", kDoc}}}}});
+    edited.notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 3}}}, {"contentChanges", {{{"text", kDoc}}}}});
     EXPECT_EQ(edited.diagnostics()["diagnostics"], whole.open(kUri, kDoc)["diagnostics"]);
   }
 }
@@ -233,7 +237,8 @@ TEST(LspProtocol, PositionsPastTheEndGiveEmptyResults) {
                              "textDocument/completion", "textDocument/prepareRename"}) {
     for (Json position : {Json{{"line", 400}, {"character", 0}}, Json{{"line", 1}, {"character", 500}}}) {
       SCOPED_TRACE(std::string(method) + " " + position.dump());
-      Json params = {{"textDocument", {{"uri", kUri}}}, {"position", position}, {"context", {{"includeDeclaration", true}}}};
+      Json params = {
+          {"textDocument", {{"uri", kUri}}}, {"position", position}, {"context", {{"includeDeclaration", true}}}};
       Json r = client.call(method, params);
       ASSERT_TRUE(r.contains("result")) << r.dump();
       EXPECT_TRUE(r["result"].is_null() || r["result"].empty()) << r.dump();

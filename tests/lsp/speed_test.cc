@@ -71,10 +71,12 @@ TEST(LspSpeed, EveryAnswerWithinBudgetAndMemoryWithinLimit) {
     }
   }
   for (int v = 2; v < 12; ++v) {
-    Json change = {{"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", v % 2}}}}},
-                   {"text", v % 2 == 0 ? "x" : ""}};
+    Json change = {
+        {"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", v % 2}}}}},
+        {"text", v % 2 == 0 ? "x" : ""}};
     timed([&] {
-      client.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", v}}}, {"contentChanges", {change}}});
+      client.notify("textDocument/didChange",
+                    {{"textDocument", {{"uri", uri}, {"version", v}}}, {"contentChanges", {change}}});
       client.diagnostics();
     });
   }
