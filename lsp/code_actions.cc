@@ -108,16 +108,19 @@ Json code_actions(const OpenDocument& d, const std::string& uri, const Json& par
     throw RequestError{kInvalidParams, "a range needs a start and an end"};
   std::size_t first = position_param({{"position", *start}}).line;
   std::size_t last = position_param({{"position", *end}}).line;
-  bool crlf_offered = false;
+  // The one edit is made, or found too big, once for all the line-end reports.
+  bool crlf_tried = false;
   for (const Diagnostic& r : d.analysis->check().diagnostics) {
-    Json diagnostic = diagnostic_json(d, r);
-    std::size_t line = diagnostic["range"]["start"]["line"];
+    std::size_t line = d.positions->at(diagnostic_offset(*d.analysis, r)).line;
     if (line < first || line > last) continue;
+    bool line_end = is_one_of(r.fault, kLineEndFaults);
+    if ((line_end && crlf_tried) || (!line_end && !is_one_of(r.fault, kNoUpFaults))) continue;
+    Json diagnostic = diagnostic_json(d, r);
     std::optional<Json> fix;
-    if (is_one_of(r.fault, kLineEndFaults) && !crlf_offered) {
+    if (line_end) {
+      crlf_tried = true;
       fix = crlf_action(d, uri, diagnostic);
-      crlf_offered = fix.has_value();
-    } else if (is_one_of(r.fault, kNoUpFaults)) {
+    } else {
       fix = up_line_action(d, uri, diagnostic, r);
     }
     if (fix) actions.push_back(std::move(*fix));

@@ -1,6 +1,7 @@
 // The server's speed and memory on the largest document that loads: 63,999
 // bytes of small blocks, three keys each, the shape that gives it the most
-// blocks to walk. bench/lsp_timing.py gives the figures in full.
+// blocks to walk; and on one of as many reports as such a document holds.
+// bench/lsp_timing.py gives the figures in full.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,65 @@ TEST(LspSpeed, EveryAnswerWithinBudgetAndMemoryWithinLimit) {
   client.call("shutdown", nullptr);
   client.notify("exit", nullptr);
   EXPECT_EQ(client.finish(), 0);
+}
+
+// Thousands of blocks of two lines, each without an up line and each header
+// ending in a bare line feed before its choice line, so that nearly every
+// line draws a report: the checker's worst, and every request of the server
+// walks thousands of reports and blocks.
+std::string hostile_document() {
+  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZbcdefghijklmnopqrstuvwxyz";
+  std::string text = "\n.aaaaa Top\n";
+  for (char key = 'a'; key <= 'j'; ++key) text += std::string(1, key) + "  k\n";
+  text += ".ytop\n.zzz\n";
+  std::size_t n = 0;
+  for (char a : digits) {
+    for (char b : digits) {
+      for (char c : digits) {
+        std::string block =
+            n++ < 60 ? std::string(".atop") + a + "\n" : std::string(".a") + a + b + c + "q\n.y" + b + c + a + "\n";
+        if (text.size() + block.size() > kSize) return text + std::string(kSize - text.size(), 'x');
+        text += block;
+      }
+    }
+  }
+  return text;
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(LspSpeed, RequestsOnADocumentOfThousandsOfReportsStayWithinBudget) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer slows every step and takes memory of its own";
+  const std::string doc = hostile_document();
+  ASSERT_EQ(doc.size(), kSize);
+  const std::string uri = "file:///tmp/hostile.txt";
+  LspClient client;
+  client.start(true);
+  Json diagnostics = client.open(uri, doc)["diagnostics"];
+  EXPECT_GT(diagnostics.size(), 5000u);
+  Json whole = {{"textDocument", {{"uri", uri}}},
+                {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 99999}, {"character", 0}}}}}};
+  for (const char* method : {"textDocument/documentSymbol", "textDocument/foldingRange", "textDocument/codeAction"}) {
+    SCOPED_TRACE(method);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.call(method, whole).contains("result"));
+    EXPECT_LE(ms_since(start), kBudgetMs);
+  }
+  for (std::size_t line : {1u, 2u, 13u, 14u, 200u, 201u, 5000u}) {
+    for (const char* method : {"textDocument/definition", "textDocument/references", "textDocument/hover",
+                               "textDocument/completion", "textDocument/prepareRename"}) {
+      SCOPED_TRACE(std::string(method) + " " + std::to_string(line));
+      Json params = {{"textDocument", {{"uri", uri}}},
+                     {"position", {{"line", line}, {"character", 3}}},
+                     {"context", {{"includeDeclaration", true}}}};
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(client.call(method, params).contains("missing"));
+      EXPECT_LE(ms_since(start), kBudgetMs);
+    }
+  }
+  EXPECT_LE(client.peak_rss_kib(), kMaxRssKib);
 }
 
 }  // namespace
