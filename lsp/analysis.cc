@@ -35,10 +35,8 @@ std::size_t Analysis::last_line_of(const AuthorBlock& b) const {
 }
 
 const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
-  for (const AuthorBlock& b : structure_.blocks) {
-    if (b.header == number) return &b;
-  }
-  return nullptr;
+  const AuthorBlock* b = block_holding(number);
+  return b != nullptr && b->header == number ? b : nullptr;
 }
 
 const AuthorBlock* Analysis::block_holding(std::size_t number) const {
