@@ -3,16 +3,42 @@
 # the documents in fuzz/documents/ (the shapes the tests use: both line ends,
 # long blocks, control bytes, UTF-8, missing blocks, codes beginning with y
 # or z, documents cut short). Run it from anywhere; it rewrites
-# fuzz/corpus/browser, fuzz/corpus/console and fuzz/corpus/check, which are
-# kept in the repository.
+# fuzz/corpus/browser, fuzz/corpus/console, fuzz/corpus/check and
+# fuzz/corpus/lsp, which are kept in the repository.
 set -eu
 fuzz=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$fuzz")
 browser="$fuzz/corpus/browser"
 console="$fuzz/corpus/console"
 check="$fuzz/corpus/check"
-rm -rf "$browser" "$console" "$check"
-mkdir -p "$browser" "$console" "$check"
+lsp="$fuzz/corpus/lsp"
+rm -rf "$browser" "$console" "$check" "$lsp"
+mkdir -p "$browser" "$console" "$check" "$lsp"
+
+# Requests for the language server's target: a letter for the method, a
+# line and a character, and for a rename or a change its text.
+requests="d 1 1
+d 4 3
+d 2 0
+r 1 2
+r 6 2
+h 1 1
+h 2 0
+h 4 3
+h 5 2
+p 4 3
+n 4 3 tqp
+n 6 2 atopq
+n 1 2 bbbbb
+c 5 2
+s 0 0
+f 0 0
+a 0 0
+e 2 0 x  inserted
+x 0 0 .aaaaa whole
+h 1 1
+d 999 0
+h 1 9999"
 
 # Key strings for the browser target: a name, then the flag byte ('c' starts
 # with the code display on, '-' does not) and the keys. printf %b reads them.
@@ -32,6 +58,7 @@ for doc in "$root"/examples/*.txt "$fuzz"/documents/*.txt; do
   cp "$doc" "$browser/$name-nokeys"
   # The checker target takes the document alone.
   cp "$doc" "$check/$name"
+  { cat "$doc"; printf '\n--requests--\n%s\n' "$requests"; } > "$lsp/$name"
   printf "%s\n" "$keysets" | while IFS='|' read -r kname keys; do
     [ -n "$kname" ] || continue
     { cat "$doc"; printf '\n--keys--\n'; printf '%b' "$keys"; } > "$browser/$name-$kname"
@@ -62,5 +89,15 @@ printf "%s\n" "$sequences" | while IFS='|' read -r sname bytes; do
     { printf "\\$flag"; printf '%b' "$bytes"; } > "$console/keys-$sname-$flag"
   done
 done
+# Raw streams for the language server: framed messages, cut short, oversized and malformed.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+init='{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":["utf-8"]}}}}'
+open='{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a","version":1,"text":"\n.aaaaa Top\na one\n.ytop\n.zzz\n.atopa One\n.yone\n.zaaaaa\n"}}}'
+change='{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///a","version":2},"contentChanges":[{"range":{"start":{"line":2,"character":0},"end":{"line":2,"character":1}},"text":"b"}]}}'
+hover='{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a"},"position":{"line":2,"character":0}}}'
+{ printf R; frame "$init"; frame "$open"; frame "$change"; frame "$hover"; frame '{"jsonrpc":"2.0","id":3,"method":"shutdown"}'; frame '{"jsonrpc":"2.0","method":"exit"}'; } > "$lsp/raw-session"
+{ printf R; frame "$hover"; frame "$init"; frame '{"jsonrpc":"2.0","id":9,"method":"nope"}'; frame '{"id":'; frame '[]'; } > "$lsp/raw-malformed"
+{ printf R; frame "$init"; printf 'Content-Length: 100\r\n\r\n{"jsonrpc"'; } > "$lsp/raw-cut-short"
+{ printf R; printf 'Content-Type: x\r\nContent-Length: 2\r\n\r\n{}Content-Length: x\r\n\r\n'; } > "$lsp/raw-bad-header"
 echo "corpus: $(ls "$browser" | wc -l) browser seeds, $(ls "$console" | wc -l) console seeds," \
-  "$(ls "$check" | wc -l) checker seeds"
+  "$(ls "$check" | wc -l) checker seeds, $(ls "$lsp" | wc -l) language server seeds"

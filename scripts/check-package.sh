@@ -65,6 +65,13 @@ if [ -x "$root/dotmenu-html" ]; then
   out=$("$root/dotmenu-html" "$examples/tour.txt" "$work/site" 2>&1) || fail "dotmenu-html on the tour: status $?: $out"
   [ -f "$work/site/index.html" ] || fail "dotmenu-html on the tour wrote no index.html"
 fi
+if [ -x "$root/dotmenu-lsp" ]; then
+  lsp_frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+  out=$({ lsp_frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+    lsp_frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'; lsp_frame '{"jsonrpc":"2.0","method":"exit"}'; } |
+    "$root/dotmenu-lsp" 2>&1) || fail "dotmenu-lsp through initialize, shutdown and exit: status $?: $out"
+  case $out in *'"serverInfo"'*) ;; *) fail "dotmenu-lsp answered initialize with: $out" ;; esac
+fi
 
 # Every manual page, through man itself.
 pages=0

@@ -14,11 +14,11 @@ constexpr char kIndent[] = "  ";
 
 // Writes the outline depth first, each block once, with a stack of its own
 // instead of recursion, so that a chain of thousands of blocks is no risk.
-class TreeWriter {
+class TreeWalker {
  public:
-  TreeWriter(const Outline& outline, TextSink& out)
+  TreeWalker(const Outline& outline, const std::function<void(const TreeEntry&)>& visit)
       : outline_(outline),
-        out_(out),
+        visit_(visit),
         written_(outline.blocks.size(), false),
         selected_(outline.blocks.size(), false),
         reaches_(outline.blocks.size(), 0) {}
@@ -26,7 +26,7 @@ class TreeWriter {
   void write() {
     if (outline_.blocks.empty()) return;
     count_reaches();
-    enter(0, "", 0);
+    enter(0, -1, 0);
     while (!stack_.empty()) step();
   }
 
@@ -59,47 +59,30 @@ class TreeWriter {
     const ReachedBlock& b = outline_.blocks[f.block];
     if (f.next_child < b.children.size()) {
       const auto& [key, child] = b.children[f.next_child++];
-      return enter(child, key_typed(key), f.depth + 1);
+      return enter(child, key, f.depth + 1);
     }
     if (!f.up_done) {
       f.up_done = true;
       if (b.up_target && !selected_[*b.up_target] && !written_[*b.up_target]) {
-        return enter(*b.up_target, key_typed(static_cast<unsigned char>(kConfigChars[kUpKey])), f.depth + 1);
+        return enter(*b.up_target, static_cast<unsigned char>(kConfigChars[kUpKey]), f.depth + 1);
       }
     }
     stack_.pop_back();
   }
 
-  // Writes block `at` where `key` reaches it, and opens its children when
+  // Lists block `at` where `key` reaches it, and opens its children when
   // it is met for the first time.
-  void enter(std::size_t at, const std::string& key, int depth) {
+  void enter(std::size_t at, int key, int depth) {
     int others = reaches_[at] - 1;
     if (written_[at] && others > kMarkedReaches) return;  // counted where it is listed
-    std::string line = lead(depth);
-    if (!key.empty()) line += key + " ";
-    const ReachedBlock& b = outline_.blocks[at];
-    line += escaped(b.code);
-    if (!b.title.empty()) line += " " + shown(b.title, outline_.utf8);
-    if (written_[at]) {
-      out_.write(line + " (above)\n");
-      return;
-    }
-    if (others > kMarkedReaches) line += " (" + std::to_string(others) + " other reaches)";
-    out_.write(line + "\n");
+    if (written_[at]) return visit_({at, depth, key, true, 0});
+    visit_({at, depth, key, false, others > kMarkedReaches ? others : 0});
     written_[at] = true;
     stack_.push_back({at, depth});
   }
 
-  // The indentation of a line at `depth`, or its depth as a number.
-  static std::string lead(int depth) {
-    if (depth > kIndentedDepth) return "[" + std::to_string(depth) + "] ";
-    std::string indent;
-    for (int i = 0; i < depth; ++i) indent += kIndent;
-    return indent;
-  }
-
   const Outline& outline_;
-  TextSink& out_;
+  const std::function<void(const TreeEntry&)>& visit_;
   std::vector<bool> written_;
   std::vector<bool> selected_;
   std::vector<int> reaches_;  // how many places the outline could list each block
@@ -126,9 +109,32 @@ std::string node_label(const ReachedBlock& b, bool utf8) {
 
 std::string node_name(std::size_t index) { return "b" + std::to_string(index); }
 
+// The indentation of a line at `depth`, or its depth as a number.
+std::string lead(int depth) {
+  if (depth > kIndentedDepth) return "[" + std::to_string(depth) + "] ";
+  std::string indent;
+  for (int i = 0; i < depth; ++i) indent += kIndent;
+  return indent;
+}
+
 }  // namespace
 
-void write_tree(const Outline& outline, TextSink& out) { TreeWriter(outline, out).write(); }
+void walk_tree(const Outline& outline, const std::function<void(const TreeEntry&)>& visit) {
+  TreeWalker(outline, visit).write();
+}
+
+void write_tree(const Outline& outline, TextSink& out) {
+  walk_tree(outline, [&](const TreeEntry& e) {
+    std::string line = lead(e.depth);
+    if (e.key >= 0) line += key_typed(static_cast<unsigned char>(e.key)) + " ";
+    const ReachedBlock& b = outline.blocks[e.block];
+    line += escaped(b.code);
+    if (!b.title.empty()) line += " " + shown(b.title, outline.utf8);
+    if (e.above) line += " (above)";
+    if (e.other_reaches > 0) line += " (" + std::to_string(e.other_reaches) + " other reaches)";
+    out.write(line + "\n");
+  });
+}
 
 void write_dot(const Outline& outline, const std::string& name, TextSink& out) {
   out.write("digraph " + dot_string(safe_name(name)) + " {\n  node [shape=box];\n");

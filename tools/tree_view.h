@@ -4,6 +4,8 @@
 #ifndef DOTMENU_TOOLS_TREE_VIEW_H_
 #define DOTMENU_TOOLS_TREE_VIEW_H_
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ class TextSink {
 inline constexpr int kMarkedReaches = 1;
 /// Deeper lines of the outline begin with their depth instead of indentation.
 inline constexpr int kIndentedDepth = 8;
+
+/// One line of the outline, before it is written.
+struct TreeEntry {
+  std::size_t block;    ///< the index in the outline of the block it lists
+  int depth;            ///< 0 for the top block, one more for each level below
+  int key;              ///< the key that reaches it there ("z" for an up line), or -1 for the top block
+  bool above;           ///< the block is listed above already: "(above)"
+  int other_reaches;    ///< more than `kMarkedReaches`: listed here only, "(N other reaches)"; else 0
+};
+
+/// Calls `visit` with each line of the outline that `write_tree` writes, in its order.
+void walk_tree(const Outline& outline, const std::function<void(const TreeEntry&)>& visit);
 
 /// Writes the outline: the top block's code and title on the first line,
 /// then each block a key selects, indented two blanks a level below its

@@ -1,0 +1,49 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+
+#include "browser/document.h"
+
+namespace dotmenu {
+
+namespace {
+
+std::string_view up_to_end_marker(const std::string& text) {
+  std::size_t end = text.find(static_cast<char>(kEndMarker));
+  return std::string_view(text).substr(0, end == std::string::npos ? text.size() : end);
+}
+
+}  // namespace
+
+Analysis::Analysis(std::string text)
+    : text_(std::move(text)),
+      too_big_(text_.size() >= kDocumentSpace),
+      document_(too_big_ ? DocumentBytes() : make_document(text_)),
+      browsed_(too_big_ ? std::string_view() : up_to_end_marker(text_)),
+      check_(too_big_ ? too_big_result() : check_document(document_, CheckOptions{})),
+      lines_(browsed_),
+      structure_(read_structure(browsed_, lines_)),
+      utf8_(!too_big_ && is_utf8_document(document_.data(), browsed_.size())),
+      browser_(too_big_ ? nullptr : std::make_unique<BrowserView>(document_)) {}
+
+std::size_t Analysis::last_line_of(const AuthorBlock& b) const {
+  if (b.up != 0) return b.up;
+  auto next = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), b.header,
+                               [](std::size_t n, const AuthorBlock& other) { return n < other.header; });
+  if (next == structure_.blocks.end()) return std::max(lines_.count(), b.header);
+  return std::max(next->header - 1, b.header);
+}
+
+const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
+  const AuthorBlock* b = block_holding(number);
+  return b != nullptr && b->header == number ? b : nullptr;
+}
+
+const AuthorBlock* Analysis::block_holding(std::size_t number) const {
+  auto after = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), number,
+                                [](std::size_t n, const AuthorBlock& b) { return n < b.header; });
+  if (after == structure_.blocks.begin()) return nullptr;
+  return &*(after - 1);
+}
+
+}  // namespace dotmenu

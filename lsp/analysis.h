@@ -1,0 +1,71 @@
+// What the server knows of one version of a document: the editor's text,
+// the bytes the browser would hold, the checker's result over them and the
+// author's reading of its dot lines. Built once per version, then only read.
+#ifndef DOTMENU_LSP_ANALYSIS_H_
+#define DOTMENU_LSP_ANALYSIS_H_
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browser/document_bytes.h"
+#include "lsp/browser_view.h"
+#include "tools/checker.h"
+#include "tools/lines.h"
+#include "tools/structure.h"
+
+namespace dotmenu {
+
+class Analysis {
+ public:
+  /// Checks `text`, the bytes of the editor's text.
+  explicit Analysis(std::string text);
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
+  /// The editor's text, whole.
+  const std::string& text() const { return text_; }
+  /// The text as the browser reads it: up to its first end marker.
+  std::string_view browsed() const { return browsed_; }
+  /// True when the text is too big for the browser to load: then nothing
+  /// but the one report is known of it.
+  bool too_big() const { return too_big_; }
+  /// The bytes as the browser holds them (empty when too big).
+  const DocumentBytes& document() const { return document_; }
+  const CheckResult& check() const { return check_; }
+  /// The lines of `browsed()`, by line feed, as the checker numbers them.
+  const LineTable& lines() const { return lines_; }
+  const Structure& structure() const { return structure_; }
+  /// True when the browser shows the text as UTF-8.
+  bool utf8() const { return utf8_; }
+  /// The browser's routines over the document (null when it is too big).
+  BrowserView* browser() const { return browser_.get(); }
+
+  /// The line (numbered as `lines()` does) of the dot line whose line feed is at `feed`.
+  std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }
+  /// The last line of block `b`: its up line, else the line before the next block's header line.
+  std::size_t last_line_of(const AuthorBlock& b) const;
+
+  /// The author's block whose header line is line `number`, or null.
+  const AuthorBlock* block_with_header(std::size_t number) const;
+  /// The author's block that holds line `number` (from its header line to
+  /// the line before the next block's), or null before the first one.
+  const AuthorBlock* block_holding(std::size_t number) const;
+
+ private:
+  std::string text_;
+  bool too_big_;
+  DocumentBytes document_;
+  std::string_view browsed_;
+  CheckResult check_;
+  LineTable lines_;
+  Structure structure_;
+  bool utf8_ = false;
+  std::unique_ptr<BrowserView> browser_;
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_LSP_ANALYSIS_H_

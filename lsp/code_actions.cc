@@ -1,0 +1,131 @@
+#include "lsp/code_actions.h"
+
+#include "browser/document.h"
+#include "lsp/diagnostics_view.h"
+#include "text/codec.h"
+#include "tools/text.h"
+
+namespace dotmenu {
+
+namespace {
+
+constexpr char kQuickFix[] = "quickfix";
+constexpr char kCrLfTitle[] = "Make every line end with CR LF";
+
+// The reports that ending every line with carriage return and line feed mends.
+constexpr Fault kLineEndFaults[] = {Fault::kMixedLineEnds, Fault::kPageEndDropsCharacter,
+                                    Fault::kPageEndBreaksCharacter, Fault::kBareFeedHeader};
+// The reports of a block without an up line.
+constexpr Fault kNoUpFaults[] = {Fault::kNoUpLine, Fault::kNoChoiceOrUpLine};
+
+template <std::size_t N>
+bool is_one_of(Fault f, const Fault (&faults)[N]) {
+  for (Fault g : faults) {
+    if (f == g) return true;
+  }
+  return false;
+}
+
+// `text` with a carriage return before every line feed that has none.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+Json action(const std::string& title, const Json& diagnostic, const std::string& uri, Json edits) {
+  return {{"title", title},
+          {"kind", kQuickFix},
+          {"diagnostics", Json::array({diagnostic})},
+          {"edit", {{"changes", {{uri, std::move(edits)}}}}}};
+}
+
+std::optional<Json> crlf_action(const OpenDocument& d, const std::string& uri, const Json& diagnostic) {
+  const std::string& text = d.analysis->text();
+  std::string fixed = with_crlf(text);
+  if (fixed.size() >= kDocumentSpace) return std::nullopt;  // it would no longer load
+  return action(kCrLfTitle, diagnostic, uri,
+                Json::array({{{"range", range_json(*d.positions, 0, text.size())}, {"newText", fixed}}}));
+}
+
+bool whole_characters(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < bytes.size();) {
+    Utf8Decode d = decode_utf8(p + i, bytes.size() - i);
+    if (d.status != Utf8Status::kWellFormed) return false;
+    i += d.length;
+  }
+  return true;
+}
+
+// The code of the block whose key selects the reached block `code`, or "".
+std::string parent_of(const Outline& outline, const std::string& code) {
+  for (std::size_t i = 0; i < outline.blocks.size(); ++i) {
+    if (outline.blocks[i].code != code) continue;
+    for (const ReachedBlock& parent : outline.blocks) {
+      for (const auto& [key, child] : parent.children) {
+        if (child == i) return parent.code;
+      }
+    }
+  }
+  return "";
+}
+
+std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri, const Json& diagnostic,
+                                   const Diagnostic& r) {
+  const Analysis& a = *d.analysis;
+  const AuthorBlock* b = a.block_holding(r.line);
+  if (b == nullptr) return std::nullopt;
+  std::string parent = parent_of(a.check().outline, b->code);
+  // A code that holds part of a character cannot be written into the editor's text.
+  if (parent.empty() || !whole_characters(parent)) return std::nullopt;
+  // After the choice line, or at the end of the block's text.
+  std::size_t after = b->choice != 0 ? b->choice : a.last_line_of(*b);
+  std::string line_end = a.lines().ending(after) == LineEnd::kCrLf ? "\r\n" : "\n";
+  std::string up = std::string(".") + kUpLetter + parent;
+  // A last line without a line end gets one before the up line; any other
+  // line is followed by the up line and a line end of the same kind.
+  bool last_unended = a.lines().ending(after) == LineEnd::kNone;
+  std::size_t at = last_unended ? a.browsed().size() : a.lines().start(after + 1);
+  std::string insert = last_unended ? line_end + up : up + line_end;
+  return action("Add the up line " + shown(up, a.utf8()), diagnostic, uri,
+                Json::array({{{"range", range_json(*d.positions, at, at)}, {"newText", insert}}}));
+}
+
+}  // namespace
+
+Json code_actions(const OpenDocument& d, const std::string& uri, const Json& params) {
+  Json actions = Json::array();
+  auto range = params.find("range");
+  if (range == params.end() || !range->is_object()) throw RequestError{kInvalidParams, "no range"};
+  auto start = range->find("start");
+  auto end = range->find("end");
+  if (start == range->end() || end == range->end())
+    throw RequestError{kInvalidParams, "a range needs a start and an end"};
+  std::size_t first = position_param({{"position", *start}}).line;
+  std::size_t last = position_param({{"position", *end}}).line;
+  // The one edit is made, or found too big, once for all the line-end reports.
+  bool crlf_tried = false;
+  for (const Diagnostic& r : d.analysis->check().diagnostics) {
+    std::size_t line = d.positions->at(diagnostic_offset(*d.analysis, r)).line;
+    if (line < first || line > last) continue;
+    bool line_end = is_one_of(r.fault, kLineEndFaults);
+    if ((line_end && crlf_tried) || (!line_end && !is_one_of(r.fault, kNoUpFaults))) continue;
+    Json diagnostic = diagnostic_json(d, r);
+    std::optional<Json> fix;
+    if (line_end) {
+      crlf_tried = true;
+      fix = crlf_action(d, uri, diagnostic);
+    } else {
+      fix = up_line_action(d, uri, diagnostic, r);
+    }
+    if (fix) actions.push_back(std::move(*fix));
+  }
+  return actions;
+}
+
+}  // namespace dotmenu

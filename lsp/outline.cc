@@ -1,0 +1,125 @@
+#include "lsp/outline.h"
+
+#include <set>
+#include <vector>
+
+#include "browser/navigation.h"
+#include "tools/text.h"
+#include "tools/tree_view.h"
+
+namespace dotmenu {
+
+namespace {
+
+// SymbolKind: a block, and the group of blocks no key reaches.
+constexpr int kBlockKind = 2;  // Module
+constexpr int kGroupKind = 3;  // Namespace
+constexpr char kUnreachedGroup[] = "not reached by any key";
+// FoldingRangeKind of a block.
+constexpr char kFoldKind[] = "region";
+
+// The bytes from the start of line `first` to the end of line `last` (numbered by line feed).
+std::pair<std::size_t, std::size_t> line_span(const Analysis& a, std::size_t first, std::size_t last) {
+  const LineTable& lines = a.lines();
+  std::size_t from = lines.start(first);
+  std::size_t to = lines.start(last) + lines.text(last).size();
+  return {from, std::max(from, to)};
+}
+
+// A symbol for the block whose dot line's line feed is at `feed`.
+Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& name, const std::string& detail) {
+  const Analysis& a = *d.analysis;
+  std::size_t header = a.line_of_feed(feed);
+  const AuthorBlock* b = a.block_with_header(header);
+  auto [from, to] = line_span(a, header, b != nullptr ? a.last_line_of(*b) : header);
+  std::size_t code_from = feed + 1;
+  std::size_t code_to = std::min(code_from + 1 + kCodeBytes, to);
+  Json s = {{"name", name.empty() ? std::string("(empty)") : name},
+            {"kind", kBlockKind},
+            {"range", range_json(*d.positions, from, to)},
+            {"selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to))},
+            {"children", Json::array()}};
+  if (!detail.empty()) s["detail"] = detail;
+  return s;
+}
+
+std::string entry_detail(const ReachedBlock& b, const TreeEntry& e, bool utf8) {
+  std::string detail = b.title.empty() ? "" : shown(b.title, utf8);
+  auto add = [&](const std::string& more) { detail += (detail.empty() ? "" : " ") + more; };
+  if (e.key >= 0)
+    detail = "key " + key_typed(static_cast<unsigned char>(e.key)) + (detail.empty() ? "" : ": " + detail);
+  if (e.above) add("(above)");
+  if (e.other_reaches > 0) add("(" + std::to_string(e.other_reaches) + " other reaches)");
+  return detail;
+}
+
+// The reached blocks, as the outline of --tree lists them, nested by depth.
+Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
+  const Analysis& a = *d.analysis;
+  const Outline& outline = a.check().outline;
+  Json top = Json::array();
+  std::vector<Json*> open;  // the symbol at each depth on the way down to the last one
+  walk_tree(outline, [&](const TreeEntry& e) {
+    const ReachedBlock& b = outline.blocks[e.block];
+    std::optional<std::size_t> found = a.browser()->find(b.code);
+    if (!found) return;  // every reached block was found; this keeps a fault from stopping the rest
+    std::size_t feed = *found;
+    reached.insert(feed);
+    Json s = block_symbol(d, feed, escaped(b.code), entry_detail(b, e, outline.utf8));
+    std::size_t depth = std::min(static_cast<std::size_t>(e.depth), open.size());
+    open.resize(depth);
+    Json& list = depth == 0 ? top : (*open.back())["children"];
+    list.push_back(std::move(s));
+    open.push_back(&list.back());
+  });
+  return top;
+}
+
+}  // namespace
+
+Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
+  const Analysis& a = *d.analysis;
+  std::set<std::size_t> listed;
+  Json symbols = a.too_big() ? Json::array() : reached_symbols(d, listed);
+  // Every block the reach pass met, listed or not, is reached.
+  std::set<std::size_t> reached;
+  for (const ReachedBlock& b : a.check().outline.blocks) {
+    if (std::optional<std::size_t> feed = a.browser()->find(b.code)) reached.insert(*feed);
+  }
+  Json unreached = Json::array();
+  for (const AuthorBlock& b : a.structure().blocks) {
+    if (!b.feed || reached.count(*b.feed) != 0) continue;
+    std::string title(
+        trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
+    unreached.push_back(block_symbol(d, *b.feed, escaped(b.code), shown(title, a.utf8())));
+  }
+  if (!unreached.empty()) {
+    std::size_t from = a.structure().blocks.empty() ? 0 : a.structure().blocks.front().feed.value_or(0);
+    Json group = {{"name", kUnreachedGroup},
+                  {"kind", kGroupKind},
+                  {"range", range_json(*d.positions, from, a.browsed().size())},
+                  {"selectionRange", range_json(*d.positions, from, from)},
+                  {"children", std::move(unreached)}};
+    // The group spans its children.
+    group["range"]["start"] = group["children"].front()["range"]["start"];
+    group["range"]["end"] = group["children"].back()["range"]["end"];
+    group["selectionRange"] = group["children"].front()["selectionRange"];
+    symbols.push_back(std::move(group));
+  }
+  return symbols;
+}
+
+Json folding_ranges(const OpenDocument& d, const std::string&, const Json&) {
+  const Analysis& a = *d.analysis;
+  Json ranges = Json::array();
+  for (const AuthorBlock& b : a.structure().blocks) {
+    auto [from, to] = line_span(a, b.header, a.last_line_of(b));
+    std::size_t first = d.positions->at(from).line;
+    std::size_t last = d.positions->at(to).line;
+    if (last <= first) continue;
+    ranges.push_back({{"startLine", first}, {"endLine", last}, {"kind", kFoldKind}});
+  }
+  return ranges;
+}
+
+}  // namespace dotmenu

@@ -1,0 +1,52 @@
+// What stands at a position of a document, as the browser reads it: a
+// header line, a choice line, an up line, a choice row of a block's text,
+// or nothing it leads from.
+#ifndef DOTMENU_LSP_PLACES_H_
+#define DOTMENU_LSP_PLACES_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lsp/protocol.h"
+#include "lsp/server.h"
+
+namespace dotmenu {
+
+/// The kind of line at a position.
+enum class PlaceKind { kNone, kHeader, kChoice, kUp, kChoiceRow };
+
+struct Place {
+  PlaceKind kind = PlaceKind::kNone;
+  std::size_t line = 0;        ///< the line, numbered by line feed from 1
+  std::size_t feed = 0;        ///< the line feed in front of the dot line (not for a choice row)
+  std::size_t offset = 0;      ///< the byte the position names
+  std::string code;            ///< kHeader: the code on its line; kChoiceRow: the child's code
+  std::string prefix;          ///< kChoice: the child prefix the down step takes from it
+  std::size_t row_key_at = 0;  ///< kChoiceRow: the byte of the row's key
+};
+
+/// What stands at the position `params` names; kNone past the end of the text.
+Place place_at(const OpenDocument& d, const Json& params);
+
+/// The keys that select a child of the block whose header line's line feed is
+/// at `feed`: the child prefix of its choice line, and each key with where its child is found.
+struct BlockChildren {
+  std::string prefix;
+  std::vector<std::pair<int, std::size_t>> children;
+};
+BlockChildren children_of(const Analysis& a, std::size_t feed);
+
+/// The Location of the header line whose line feed is at `feed`: its "." and code.
+Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed);
+
+/// The range of the dot line whose line feed is at `feed`.
+Json dot_line_range(const OpenDocument& d, std::size_t feed);
+
+/// The title of the header line whose line feed is at `feed`, as the browser shows it.
+std::string header_title(const Analysis& a, std::size_t feed);
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_LSP_PLACES_H_

@@ -1,0 +1,69 @@
+// The language server: takes the body of each message the editor sends and
+// answers through `send`, keeping the text of every open document. It
+// never reads a file: the editor's text is the document.
+#ifndef DOTMENU_LSP_SERVER_H_
+#define DOTMENU_LSP_SERVER_H_
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lsp/analysis.h"
+#include "lsp/positions.h"
+#include "lsp/protocol.h"
+
+namespace dotmenu {
+
+/// One open document: its text as the last change left it, and what is known of it.
+struct OpenDocument {
+  Json version;                              ///< as the editor numbered it
+  std::shared_ptr<const Analysis> analysis;  ///< of the present text
+  std::unique_ptr<TextPositions> positions;  ///< over `analysis->text()`
+};
+
+class Server {
+ public:
+  using Send = std::function<void(const Json&)>;
+
+  explicit Server(Send send) : send_(std::move(send)) {}
+
+  /// Takes the body of one message.
+  void handle(std::string_view body);
+  /// Says in the editor's log that a body of `length` bytes was too long and dropped.
+  void dropped(std::size_t length);
+  /// True once the editor sent "exit".
+  bool exited() const { return exited_; }
+  /// The status to end with: 0 when "shutdown" came before "exit", else 1.
+  int exit_status() const { return shut_down_ ? 0 : 1; }
+  /// The encoding agreed at initialize.
+  PositionEncoding encoding() const { return encoding_; }
+
+ private:
+  void handle_message(const Json& message);
+  void answer(const Json& id, Json result);
+  void refuse(const Json& id, int code, const std::string& message);
+  Json request(const std::string& method, const Json& params);
+  void notification(const std::string& method, const Json& params);
+
+  Json initialize(const Json& params);
+  void open(const Json& params);
+  void change(const Json& params);
+  void close(const Json& params);
+  // Checks the new text of `uri` and publishes its diagnostics.
+  void set_text(const std::string& uri, std::string text, Json version);
+  const OpenDocument& document(const Json& params) const;
+
+  Send send_;
+  bool initialized_ = false;
+  bool shut_down_ = false;
+  bool exited_ = false;
+  PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  std::map<std::string, OpenDocument> documents_;
+};
+
+}  // namespace dotmenu
+
+#endif  // DOTMENU_LSP_SERVER_H_
