@@ -17,7 +17,7 @@ using Code = std::array<unsigned char, kCodeBytes>;
 
 Code current_code(const Browser& b) {
   Code code;
-  std::copy_n(b.search_key.begin() + kKeyCode, kCodeBytes, code.begin());
+  std::copy_n(b.search_key.begin() + kSearchKeyCode, kCodeBytes, code.begin());
   return code;
 }
 

@@ -35,7 +35,7 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   std::vector<std::pair<std::uint64_t, std::size_t>> found;  // each dot line's code, as a key, and its line feed
   for (std::size_t p = next_dot_line_or_end(document, 0, dot_line);
        document[p] != kEndMarker && p + kHeaderBytes <= length; p = next_dot_line_or_end(document, p + 1, dot_line)) {
-    found.emplace_back(key_of(document.data() + p + kKeyCode, kCodeBytes, 0), p);
+    found.emplace_back(key_of(document.data() + p + kSearchKeyCode, kCodeBytes, 0), p);
   }
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
@@ -44,7 +44,7 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   for (const auto& [key, feed] : found) {
     if (!keys_.empty() && keys_.back() == key) continue;
     keys_.push_back(key);
-    codes_.push_back({std::string_view(bytes + feed + kKeyCode, kCodeBytes), feed});
+    codes_.push_back({std::string_view(bytes + feed + kSearchKeyCode, kCodeBytes), feed});
   }
 }
 

@@ -12,14 +12,14 @@
 namespace dotmenu {
 
 std::string Start::code() const {
-  return std::string(search_key_.begin() + kKeyCode, search_key_.begin() + kKeyCode + kCodeBytes);
+  return std::string(search_key_.begin() + kSearchKeyCode, search_key_.begin() + kSearchKeyCode + kCodeBytes);
 }
 
-unsigned char Start::carried() const { return search_key_[kKeyCarried]; }
+unsigned char Start::carried() const { return search_key_[kSearchKeyCarried]; }
 
 Start Start::with_code(std::string_view code) const {
   Start s = *this;
-  std::copy_n(code.begin(), std::min(code.size(), kCodeBytes), s.search_key_.begin() + kKeyCode);
+  std::copy_n(code.begin(), std::min(code.size(), kCodeBytes), s.search_key_.begin() + kSearchKeyCode);
   return s;
 }
 
@@ -85,8 +85,8 @@ Start Driver::start() const { return start_of(b_, Stage::kPass); }
 Start Driver::top() const {
   Start s = start();
   std::fill(s.search_key_.begin(), s.search_key_.end(), kConfigChars[kFillerLetter]);
-  s.search_key_[kKeyLineFeed] = kConfigChars[kLineFeed];
-  s.search_key_[kKeyMarker] = kConfigChars[kMarker];
+  s.search_key_[kSearchKeyLineFeed] = kConfigChars[kLineFeed];
+  s.search_key_[kSearchKeyMarker] = kConfigChars[kMarker];
   s.show_code_ = 0;
   s.text_pos_ = 0;
   s.code_missing_ = 0;

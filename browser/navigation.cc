@@ -48,7 +48,7 @@ std::size_t up_step_from(std::size_t feed) { return feed - 1 + kUpReach; }
 void find_block(Browser& b) {
   // A match lies wholly before the end marker, so a key that holds 0x1A
   // (copied from a line at the very end) never matches behind it.
-  std::string_view key(reinterpret_cast<const char*>(b.search_key.data()) + kKeyLineFeed, kHeaderBytes);
+  std::string_view key(reinterpret_cast<const char*>(b.search_key.data()) + kSearchKeyLineFeed, kHeaderBytes);
   std::size_t p = next_dot_line_or_end(b.document, 0, key);
   b.code_missing = b.document[p] == kEndMarker ? 1 : 0;
   if (b.code_missing == 0) b.text_pos = p;
@@ -69,15 +69,15 @@ void find_up_line(Browser& b) {
 }
 
 void take_code(Browser& b) {
-  for (std::size_t i = kKeyCode; i <= kKeyCarried; ++i) b.search_key[i] = b.document[b.text_pos + i];
+  for (std::size_t i = kSearchKeyCode; i <= kSearchKeyCarried; ++i) b.search_key[i] = b.document[b.text_pos + i];
 }
 
 void step_down(Browser& b, unsigned char letter) {
   b.text_pos = reach_back(b.text_pos, kDownReach);
   find_choice_line(b);
   take_code(b);
-  b.search_key[kKeyLetter] = letter;
-  b.search_key[kKeyFiller] = kConfigChars[kFillerLetter];
+  b.search_key[kSearchKeyLetter] = letter;
+  b.search_key[kSearchKeyFiller] = kConfigChars[kFillerLetter];
 }
 
 void step_up(Browser& b) {

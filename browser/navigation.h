@@ -13,15 +13,15 @@ namespace dotmenu {
 
 // The layout of `search_key`: bytes 0 to 6 are what a header line presents
 // to the search, byte 7 is copied with the code and never compared.
-inline constexpr std::size_t kKeyLineFeed = 0;  ///< the line feed; never changes after start-up
-inline constexpr std::size_t kKeyMarker = 1;    ///< the "."; never changes after start-up
-inline constexpr std::size_t kKeyCode = 2;      ///< the first of the code's five bytes
-inline constexpr std::size_t kKeyFiller = 2;    ///< a child code's first byte: the filler letter
-inline constexpr std::size_t kKeyStem = 3;      ///< a child code's next three bytes: its parent's stem
-inline constexpr std::size_t kKeyLetter = 6;    ///< a child code's last byte: the key that selects it
-inline constexpr std::size_t kKeyCarried = 7;   ///< the carried byte
-static_assert(kKeyCode + kCodeBytes == kKeyCarried && kKeyStem + kStemBytes == kKeyLetter);
-static_assert(sizeof(Browser::search_key) == kKeyCarried + 1);
+inline constexpr std::size_t kSearchKeyLineFeed = 0;  ///< the line feed; never changes after start-up
+inline constexpr std::size_t kSearchKeyMarker = 1;    ///< the "."; never changes after start-up
+inline constexpr std::size_t kSearchKeyCode = 2;      ///< the first of the code's five bytes
+inline constexpr std::size_t kSearchKeyFiller = 2;    ///< a child code's first byte: the filler letter
+inline constexpr std::size_t kSearchKeyStem = 3;      ///< a child code's next three bytes: its parent's stem
+inline constexpr std::size_t kSearchKeyLetter = 6;    ///< a child code's last byte: the key that selects it
+inline constexpr std::size_t kSearchKeyCarried = 7;   ///< the carried byte
+static_assert(kSearchKeyCode + kCodeBytes == kSearchKeyCarried && kSearchKeyStem + kStemBytes == kSearchKeyLetter);
+static_assert(sizeof(Browser::search_key) == kSearchKeyCarried + 1);
 /// The filler letter and the stem: the first bytes of every child's code.
 inline constexpr std::size_t kChildPrefixBytes = 1 + kStemBytes;
 

@@ -48,8 +48,8 @@ void fatal(Browser& b, const char* message, const char* detail) {
 
 void reset_search_key(Browser& b) {
   b.search_key.fill(kConfigChars[kFillerLetter]);
-  b.search_key[kKeyLineFeed] = kConfigChars[kLineFeed];
-  b.search_key[kKeyMarker] = kConfigChars[kMarker];
+  b.search_key[kSearchKeyLineFeed] = kConfigChars[kLineFeed];
+  b.search_key[kSearchKeyMarker] = kConfigChars[kMarker];
 }
 
 void start_browser(Browser& b, const std::vector<std::string>& args) {

@@ -24,7 +24,7 @@ std::size_t search(const DocumentBytes& document, const std::string& code) {
   Browser b(console);
   b.document = document;
   reset_search_key(b);
-  std::copy(code.begin(), code.end(), b.search_key.begin() + kKeyCode);
+  std::copy(code.begin(), code.end(), b.search_key.begin() + kSearchKeyCode);
   find_block(b);
   return b.code_missing == 0 ? b.text_pos : kNoDotLine;
 }
@@ -35,7 +35,7 @@ std::vector<std::string> dot_line_codes(const std::string& bytes) {
   std::vector<std::string> codes;
   std::string padded = bytes + std::string(kCodeBytes, static_cast<char>(kEndMarker));
   for (std::size_t p = bytes.find("\n."); p != std::string::npos; p = bytes.find("\n.", p + 1)) {
-    codes.push_back(padded.substr(p + kKeyCode, kCodeBytes));
+    codes.push_back(padded.substr(p + kSearchKeyCode, kCodeBytes));
   }
   return codes;
 }

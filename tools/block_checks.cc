@@ -27,7 +27,7 @@ std::size_t up_line_of(const Source& s, const BlockRun& r) {
 
 std::string key_effect(const Source& s, const BlockRun& r) {
   if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
-  std::string stem = r.child_prefix.substr(kKeyStem - kKeyCode, kStemBytes);
+  std::string stem = r.child_prefix.substr(kSearchKeyStem - kSearchKeyCode, kStemBytes);
   return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(s.line_of_feed(r.choice_feed))});
 }
 

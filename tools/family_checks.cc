@@ -92,7 +92,7 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   std::string child = quoted(s.code_at(child_feed));
   // At the key that ends the child's code, unless a line end cut the code
   // short and the key stands on a later line.
-  std::size_t at = child_feed + kKeyLetter;
+  std::size_t at = child_feed + kSearchKeyLetter;
   std::size_t column = s.lines.number_at(at) == line ? s.lines.column_at(at) : kLineColumn;
   if (const CommandKey* c = command_key_of(key)) {
     out.explained.headers.insert(line);

@@ -18,7 +18,7 @@ Source::Source(const DocumentBytes& document_in, std::string top_code_in)
       utf8(is_utf8_document(document_in.data(), text.size())) {}
 
 std::string Source::code_at(std::size_t feed) const {
-  return std::string(reinterpret_cast<const char*>(document.data()) + feed + kKeyCode, kCodeBytes);
+  return std::string(reinterpret_cast<const char*>(document.data()) + feed + kSearchKeyCode, kCodeBytes);
 }
 
 std::optional<std::size_t> Source::find(std::string_view code) const {
