@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/startup.h"
+#include "browser/driver.h"
 #include "html/page.h"
 #include "html/screen_console.h"
 #include "html/site.h"
@@ -195,14 +195,10 @@ int build(const CommandLine& c) {
   dotmenu::ScreenConsole console;
   dotmenu::Browser browser(console);
   PageWriter writer(site);
-  dotmenu::SiteBuild built;
-  try {
-    dotmenu::start_browser(browser, args);
-    warn_author(c.words[0], browser.document);
-    built = dotmenu::build_site(browser, console, static_cast<std::size_t>(c.max_pages), writer);
-  } catch (const dotmenu::ProgramExit& end) {
-    return refuse(console.since_wait(), end.status);
-  }
+  dotmenu::RunEnd started = dotmenu::start_from_command_line(browser, args);
+  if (started.ending == dotmenu::Ending::kExited) return refuse(console.since_wait(), started.status);
+  warn_author(c.words[0], browser.document);
+  dotmenu::SiteBuild built = dotmenu::build_site(browser, console, static_cast<std::size_t>(c.max_pages), writer);
   end_on_signal(site);
   switch (built.end) {
     case dotmenu::SiteBuild::End::kNoFirstPage:
