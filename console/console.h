@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace dotmenu {
@@ -60,10 +61,8 @@ class Console {
   virtual void put_bytes(const unsigned char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) put_char(s[i]);
   }
-  /// Writes each byte of a zero-terminated string through `put_char`.
-  void put_string(const char* s) {
-    while (*s != '\0') put_char(static_cast<unsigned char>(*s++));
-  }
+  /// Writes each byte of a zero-terminated string, through `put_bytes`.
+  void put_string(const char* s) { put_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
   /// Blanks the whole 80 by 25 screen in default colours; the cursor stays.
   virtual void clear_screen() = 0;
   /// Moves the cursor to a zero-based row and column.

@@ -3,8 +3,10 @@
 # the documents in fuzz/documents/ (the shapes the tests use: both line ends,
 # long blocks, control bytes, UTF-8, missing blocks, codes beginning with y
 # or z, documents cut short). Run it from anywhere; it rewrites
-# fuzz/corpus/browser, fuzz/corpus/console, fuzz/corpus/check and
-# fuzz/corpus/lsp, which are kept in the repository.
+# fuzz/corpus/browser, fuzz/corpus/check and fuzz/corpus/lsp, and the seeds
+# of fuzz/corpus/console it makes (doc-* and keys-*), all kept in the
+# repository. Any other console seed was added by hand (an input the fuzzer
+# found) and is kept as it is.
 set -eu
 fuzz=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$fuzz")
@@ -12,7 +14,8 @@ browser="$fuzz/corpus/browser"
 console="$fuzz/corpus/console"
 check="$fuzz/corpus/check"
 lsp="$fuzz/corpus/lsp"
-rm -rf "$browser" "$console" "$check" "$lsp"
+rm -rf "$browser" "$check" "$lsp"
+rm -f "$console"/doc-* "$console"/keys-*
 mkdir -p "$browser" "$console" "$check" "$lsp"
 
 # Requests for the language server's target: a letter for the method, a

@@ -742,6 +742,12 @@ TEST(Check, TreeOutline) {
                    ".aonex Shared\n.yshr\n.zatopa\n"),
        "aaaaa Top\n  a atopa One\n    x aonex Shared (2 other reaches)\n  b atopb Two\n  c atopc Three\n",
        "a block three parents lead to is listed once, with the count of the other two"},
+      {crlf(kTop + ".atopa One\n.yone\n.zaslfx\n.aslfx Its own child\n.yslf\n.zaaaaa\n"),
+       "aaaaa Top\n  a atopa One\n    z aslfx Its own child\n      x aslfx Its own child (above)\n",
+       "a block only z reaches, whose own key selects it, under the block that leads up to it"},
+      {crlf(kTop + ".atopa One\n.yone\n.zacycc\n.acycc Ring\n.ycyd\n.zaaaaa\n.acydc Other\n.ycyc\n.zaaaaa\n"),
+       "aaaaa Top\n  a atopa One\n    z acycc Ring\n      c acydc Other\n        c acycc Ring (above)\n",
+       "two blocks that select each other and that only z reaches"},
       {chain(10),
        "aaaaa Top\n  x a000x Block 0\n    x a001x Block 1\n      x a002x Block 2\n        x a003x Block 3\n"
        "          x a004x Block 4\n            x a005x Block 5\n              x a006x Block 6\n"

@@ -106,15 +106,16 @@ class BlockPass {
     std::size_t up = up_line_of(s_, r);
     bool up_as_meant = b.up != 0 && up == b.up;
     // What a key and z do, z only when it does not take the block's own up line.
-    std::string keys = up_as_meant ? key_effect(s_, r) : key_effect(s_, r) + "; " + up_effect(s_, r);
+    // Only a fault needs the words, so they are made only for one.
+    auto keys = [&] { return up_as_meant ? key_effect(s_, r) : key_effect(s_, r) + "; " + up_effect(s_, r); };
     if (b.choice == 0) {
       if (b.up == 0) {
         return out_.reports.add(b.header, Fault::kNoChoiceOrUpLine,
                                 {quoted(b.code), key_effect(s_, r), up_effect(s_, r)});
       }
-      return out_.reports.add(b.header, Fault::kNoChoiceLine, {quoted(b.code), keys});
+      return out_.reports.add(b.header, Fault::kNoChoiceLine, {quoted(b.code), keys()});
     }
-    if (choice != b.choice && !report_choice_taken(b, r, choice, keys)) return;
+    if (choice != b.choice && !report_choice_taken(b, r, choice, keys())) return;
     if (b.up == 0) return out_.reports.add(b.header, Fault::kNoUpLine, {quoted(b.code), up_effect(s_, r)});
     // The up step scans forward from the end of the text, so the only line
     // before the block's own up line that it can take is a text line.

@@ -1,5 +1,7 @@
 #include "tools/diagnostics.h"
 
+#include <cstring>
+
 namespace dotmenu {
 
 namespace {
@@ -105,18 +107,23 @@ const FaultRule& rule_of(Fault fault) {
   return kFaultRules[0];  // every fault has a row; the tests cover each
 }
 
-// Puts args[n - 1] in place of each "{n}" of `text`.
+// Appends `text` to `out` with args[n - 1] in place of each "{n}".
+void fill_into(std::string& out, const char* text, const std::vector<std::string>& args) {
+  const char* run = text;  // the first byte not yet appended
+  for (const char* p = std::strchr(text, '{'); p != nullptr; p = std::strchr(p + 1, '{')) {
+    if (p[1] < '1' || p[1] > '9' || p[2] != '}') continue;
+    out.append(run, p);
+    std::size_t n = static_cast<std::size_t>(p[1] - '1');
+    if (n < args.size()) out += args[n];
+    p += 2;
+    run = p + 1;
+  }
+  out.append(run);
+}
+
 std::string fill(const char* text, const std::vector<std::string>& args) {
   std::string out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] == '{' && p[1] >= '1' && p[1] <= '9' && p[2] == '}') {
-      std::size_t n = static_cast<std::size_t>(p[1] - '1');
-      if (n < args.size()) out += args[n];
-      p += 2;
-    } else {
-      out += *p;
-    }
-  }
+  fill_into(out, text, args);
   return out;
 }
 
@@ -133,10 +140,23 @@ std::string effect_text(Effect effect, const std::vector<std::string>& args) {
   return "";
 }
 
-std::string format_diagnostic(const std::string& file, const Diagnostic& d) {
+void append_diagnostic(std::string& out, const std::string& file, const Diagnostic& d) {
   const FaultRule& r = rule_of(d.fault);
-  return file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + severity_name(r.severity) +
-         ": " + fill(r.text, d.args);
+  out += file;
+  out += ':';
+  out += std::to_string(d.line);
+  out += ':';
+  out += std::to_string(d.column);
+  out += ": ";
+  out += severity_name(r.severity);
+  out += ": ";
+  fill_into(out, r.text, d.args);
+}
+
+std::string format_diagnostic(const std::string& file, const Diagnostic& d) {
+  std::string out;
+  append_diagnostic(out, file, d);
+  return out;
 }
 
 }  // namespace dotmenu

@@ -78,6 +78,8 @@ const char* severity_name(Severity severity);
 
 /// "FILE:LINE:COLUMN: error: TEXT" (or "warning:", "note:") for `d` in the file `file`.
 std::string format_diagnostic(const std::string& file, const Diagnostic& d);
+/// The same line, without its line feed, appended to `out`.
+void append_diagnostic(std::string& out, const std::string& file, const Diagnostic& d);
 
 }  // namespace dotmenu
 

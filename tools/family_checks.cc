@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +116,28 @@ void check_leads_back(const Source& s, Probe& probe, const AuthorBlock& parent, 
           {quoted(child->code), quoted(r.up_code), quoted(parent.code), "\"" + key_typed(key) + "\""}, kNameColumn);
 }
 
+// The blocks `parents` (two or more make a fault) whose choice lines give one prefix, in line order.
+template <typename Parent>
+void check_shared_stem(const Source& s, Probe& probe, std::span<const Parent> parents, SharedStems& out) {
+  if (parents.size() < 2) return;
+  const std::string prefix(parents.front().prefix);
+  std::vector<Child> children = selectable_children(s, prefix);
+  if (children.empty()) return;
+  for (const Child& child : children) out.children.insert(child.second);
+  std::string stem = quoted(prefix.substr(1));
+  std::string list = children_text(s, probe, children);
+  const Parent& first = parents.front();
+  for (std::size_t i = 1; i < parents.size(); ++i) {
+    const Parent& p = parents[i];
+    out.reports.add(p.choice, Fault::kSharedStem, {quoted(p.block->code), stem, quoted(first.block->code), list},
+                    kNameColumn);
+    if (i != 1) continue;
+    out.reports.add_note_to_last(first.choice, Fault::kSharedStemFirst,
+                                 {quoted(first.block->code), stem, quoted(p.block->code), std::to_string(p.choice)},
+                                 kNameColumn);
+  }
+}
+
 }  // namespace
 
 Findings check_children(const Source& source, Probe& probe) {
@@ -135,27 +157,23 @@ Findings check_children(const Source& source, Probe& probe) {
 
 SharedStems check_shared_stems(const Source& source, Probe& probe) {
   SharedStems out;
-  // A child prefix -> each choice line that gives it, with its block, in line order.
-  std::map<std::string, std::map<std::size_t, const AuthorBlock*>> parents_of;
+  // Each choice line that gives a child prefix, with its block, by prefix and then in line order.
+  struct Parent {
+    std::string_view prefix;
+    std::size_t choice;
+    const AuthorBlock* block;
+  };
+  std::vector<Parent> parents;
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (const BlockRun* r = parent_run(source, probe, b)) parents_of[r->child_prefix].emplace(b.choice, &b);
+    if (const BlockRun* r = parent_run(source, probe, b)) parents.push_back({r->child_prefix, b.choice, &b});
   }
-  for (const auto& [prefix, parents] : parents_of) {
-    if (parents.size() < 2) continue;
-    std::vector<Child> children = selectable_children(source, prefix);
-    if (children.empty()) continue;
-    for (const Child& child : children) out.children.insert(child.second);
-    std::string stem = quoted(prefix.substr(1));
-    std::string list = children_text(source, probe, children);
-    const auto& [first_line, first] = *parents.begin();
-    for (auto it = std::next(parents.begin()); it != parents.end(); ++it) {
-      out.reports.add(it->first, Fault::kSharedStem, {quoted(it->second->code), stem, quoted(first->code), list},
-                      kNameColumn);
-      if (it != std::next(parents.begin())) continue;
-      out.reports.add_note_to_last(first_line, Fault::kSharedStemFirst,
-                                   {quoted(first->code), stem, quoted(it->second->code), std::to_string(it->first)},
-                                   kNameColumn);
-    }
+  std::sort(parents.begin(), parents.end(), [](const Parent& a, const Parent& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.choice < b.choice;
+  });
+  for (auto group = parents.begin(); group != parents.end();) {
+    auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
+    check_shared_stem(source, probe, std::span<const Parent>(group, end), out);
+    group = end;
   }
   return out;
 }

@@ -46,7 +46,7 @@ const BlockRun& Probe::run(std::size_t feed) {
   r.shown_end = shown.at.position();
   take_down_step(r);
   take_up_step(r);
-  return runs_.emplace(feed, r).first->second;
+  return runs_.emplace(feed, std::move(r)).first->second;
 }
 
 // A page writes the document's bytes from its start, in order, until it is

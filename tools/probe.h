@@ -6,9 +6,9 @@
 #define DOTMENU_TOOLS_PROBE_H_
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "browser/driver.h"
@@ -60,8 +60,9 @@ class Probe {
   QuietConsole console_;
   Browser browser_;
   Driver driver_;
-  std::map<std::string, std::optional<std::size_t>> found_;
-  std::map<std::size_t, BlockRun> runs_;
+  std::unordered_map<std::string, std::optional<std::size_t>> found_;
+  // The runs are kept where they are made: `run` hands out references to them.
+  std::unordered_map<std::size_t, BlockRun> runs_;
 };
 
 }  // namespace dotmenu

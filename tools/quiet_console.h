@@ -19,6 +19,10 @@ class QuietConsole : public DrivenConsole {
   void put_char(unsigned char c) override {
     if (clears_ > 0) pages_[clears_ - 1] += static_cast<char>(c);
   }
+  /// The same for `n` bytes at once.
+  void put_bytes(const unsigned char* s, std::size_t n) override {
+    if (clears_ > 0) pages_[clears_ - 1].append(reinterpret_cast<const char*>(s), n);
+  }
   /// Counts the screen; a new page starts.
   void clear_screen() override {
     if (clears_ == pages_.size()) pages_.emplace_back();

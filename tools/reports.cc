@@ -9,7 +9,10 @@ namespace dotmenu {
 std::string reports_text(const std::string& name, const CheckResult& result) {
   std::string shown_name = safe_name(name);
   std::string text;
-  for (const Diagnostic& d : result.diagnostics) text += format_diagnostic(shown_name, d) + "\n";
+  for (const Diagnostic& d : result.diagnostics) {
+    append_diagnostic(text, shown_name, d);
+    text += '\n';
+  }
   return text;
 }
 

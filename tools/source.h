@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/code_index.h"
 #include "browser/document_bytes.h"
@@ -42,6 +43,9 @@ struct Source {
   std::string top_code;            ///< the code of the top block
   std::optional<std::size_t> top;  ///< the line feed in front of the top block's header line
   bool utf8;                       ///< the browser shows the document as UTF-8
+
+ private:
+  std::vector<std::optional<std::size_t>> own_feeds_;  // `own_feed` of each of `structure.blocks`
 };
 
 }  // namespace dotmenu

@@ -32,28 +32,39 @@ void append_hex(unsigned char c, std::string& out) {
 }
 
 void append_escaped(unsigned char c, std::string& out) {
+  if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+    out += static_cast<char>(c);
+    return;
+  }
   for (const NamedEscape& e : kNamedEscapes) {
     if (e.byte == c) {
       out += e.text;
       return;
     }
   }
-  if (c >= 0x20 && c < 0x7F) {
-    out += static_cast<char>(c);
-    return;
-  }
   append_hex(c, out);
+}
+
+void append_all_escaped(std::string_view bytes, std::string& out) {
+  for (char c : bytes) append_escaped(static_cast<unsigned char>(c), out);
 }
 
 }  // namespace
 
 std::string escaped(std::string_view bytes) {
   std::string out;
-  for (char c : bytes) append_escaped(static_cast<unsigned char>(c), out);
+  append_all_escaped(bytes, out);
   return out;
 }
 
-std::string quoted(std::string_view bytes) { return "\"" + escaped(bytes) + "\""; }
+std::string quoted(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out += '"';
+  append_all_escaped(bytes, out);
+  out += '"';
+  return out;
+}
 
 std::string key_typed(unsigned char key) {
   std::string one = escaped(std::string_view(reinterpret_cast<const char*>(&key), 1));

@@ -1,5 +1,6 @@
 #include "tools/tree_view.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -18,7 +19,7 @@ class TreeWalker {
  public:
   TreeWalker(const Outline& outline, const std::function<void(const TreeEntry&)>& visit)
       : outline_(outline),
-        visit_(visit),
+        write_(visit),
         written_(outline.blocks.size(), false),
         selected_(outline.blocks.size(), false),
         reaches_(outline.blocks.size(), 0) {}
@@ -26,8 +27,14 @@ class TreeWalker {
   void write() {
     if (outline_.blocks.empty()) return;
     count_reaches();
-    enter(0, -1, 0);
-    while (!stack_.empty()) step();
+    // A block that keys select only from blocks the outline never lists (its
+    // own key, or blocks that select each other and that only z reaches)
+    // stands, like one that no key selects, under the first block that leads
+    // up to it. Walks that write nothing find such blocks.
+    const std::function<void(const TreeEntry&)> nothing = [](const TreeEntry&) {};
+    while (walk(nothing) && take_unlisted_as_unselected()) {
+    }
+    walk(write_);
   }
 
  private:
@@ -53,6 +60,28 @@ class TreeWalker {
     ++reaches_[0];
   }
 
+  // Walks the outline from the top block, giving each line to `visit`;
+  // true when some block was left out.
+  bool walk(const std::function<void(const TreeEntry&)>& visit) {
+    visit_ = &visit;
+    written_.assign(outline_.blocks.size(), false);
+    enter(0, -1, 0);
+    while (!stack_.empty()) step();
+    return std::find(written_.begin(), written_.end(), false) != written_.end();
+  }
+
+  // Takes every block the last walk left out for one that no key selects;
+  // false when there was none to take.
+  bool take_unlisted_as_unselected() {
+    bool taken = false;
+    for (std::size_t i = 0; i < written_.size(); ++i) {
+      if (written_[i] || !selected_[i]) continue;
+      selected_[i] = false;
+      taken = true;
+    }
+    return taken;
+  }
+
   // Writes the next line under the frame on top of the stack, or leaves it.
   void step() {
     Frame& f = stack_.back();
@@ -75,14 +104,15 @@ class TreeWalker {
   void enter(std::size_t at, int key, int depth) {
     int others = reaches_[at] - 1;
     if (written_[at] && others > kMarkedReaches) return;  // counted where it is listed
-    if (written_[at]) return visit_({at, depth, key, true, 0});
-    visit_({at, depth, key, false, others > kMarkedReaches ? others : 0});
+    if (written_[at]) return (*visit_)({at, depth, key, true, 0});
+    (*visit_)({at, depth, key, false, others > kMarkedReaches ? others : 0});
     written_[at] = true;
     stack_.push_back({at, depth});
   }
 
   const Outline& outline_;
-  const std::function<void(const TreeEntry&)>& visit_;
+  const std::function<void(const TreeEntry&)>& write_;  // where the outline's lines go
+  const std::function<void(const TreeEntry&)>* visit_ = nullptr;  // where the current walk's lines go
   std::vector<bool> written_;
   std::vector<bool> selected_;
   std::vector<int> reaches_;  // how many places the outline could list each block

@@ -1,7 +1,9 @@
 #include "tools/unreached.h"
 
-#include <map>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/navigation.h"
@@ -15,11 +17,11 @@ namespace {
 struct Unreached {
   struct Block {
     const AuthorBlock* block;
-    std::string child_prefix;  // empty when its down step finds no choice line
+    std::string_view child_prefix;  // empty when its down step finds no choice line
   };
   std::vector<Block> blocks;
-  std::map<std::string, std::size_t> by_code;  // code -> index in `blocks`
-  std::map<std::string, int> parents_of;       // child prefix -> how many of `blocks` give it
+  std::vector<std::pair<std::string_view, std::size_t>> by_code;  // code and index in `blocks`, by code
+  std::vector<std::string_view> prefixes;                         // the child prefix each of `blocks` gives, in order
 };
 
 Unreached unreached_blocks(const Source& s, Probe& probe, const Reach& reach, const Explained& explained) {
@@ -28,19 +30,23 @@ Unreached unreached_blocks(const Source& s, Probe& probe, const Reach& reach, co
     std::optional<std::size_t> feed = s.own_feed(b);
     if (!feed || reach.reached(*feed) || explained.covers(b)) continue;
     const BlockRun& r = probe.run(*feed);
-    u.by_code.emplace(b.code, u.blocks.size());
-    u.blocks.push_back({&b, r.has_stem ? r.child_prefix : std::string()});
-    if (r.has_stem) ++u.parents_of[r.child_prefix];
+    u.by_code.emplace_back(b.code, u.blocks.size());
+    u.blocks.push_back({&b, r.has_stem ? std::string_view(r.child_prefix) : std::string_view()});
+    if (r.has_stem) u.prefixes.push_back(r.child_prefix);
   }
+  // The search finds each block at its own header line, so no two share a code.
+  std::sort(u.by_code.begin(), u.by_code.end());
+  std::sort(u.prefixes.begin(), u.prefixes.end());
   return u;
 }
 
 bool has_unreached_parent(const Unreached& u, std::size_t i) {
   const Unreached::Block& b = u.blocks[i];
-  auto it = u.parents_of.find(b.block->code.substr(0, kChildPrefixBytes));
-  if (it == u.parents_of.end()) return false;
-  bool own = b.child_prefix == it->first;  // a block whose stem makes it its own child
-  return it->second > (own ? 1 : 0);
+  std::string_view prefix = std::string_view(b.block->code).substr(0, kChildPrefixBytes);
+  auto [first, last] = std::equal_range(u.prefixes.begin(), u.prefixes.end(), prefix);
+  if (first == last) return false;
+  bool own = b.child_prefix == prefix;  // a block whose stem makes it its own child
+  return last - first > (own ? 1 : 0);
 }
 
 // Marks `i` and every block below it; returns how many were not marked before.
@@ -53,10 +59,11 @@ std::size_t cover_below(const Unreached& u, std::size_t i, std::vector<bool>& co
     if (covered[at]) continue;
     covered[at] = true;
     ++marked;
-    const std::string& prefix = u.blocks[at].child_prefix;
+    std::string_view prefix = u.blocks[at].child_prefix;
     if (prefix.empty()) continue;
-    for (auto it = u.by_code.lower_bound(prefix);
-         it != u.by_code.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    auto it = std::lower_bound(u.by_code.begin(), u.by_code.end(), prefix,
+                               [](const auto& entry, std::string_view p) { return entry.first < p; });
+    for (; it != u.by_code.end() && it->first.starts_with(prefix); ++it) {
       stack.push_back(it->second);
     }
   }
