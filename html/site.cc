@@ -154,6 +154,7 @@ class SiteBuilder {
   std::map<PassKey, bool> passes_;
   std::map<std::size_t, std::string> errors_;  // the error pages, by a hash of their rows
   std::map<std::size_t, SiteBlock> blocks_;    // by the position of their header lines
+  std::set<std::size_t> shown_as_at_start_;    // the blocks whose contents entry has the start's code line
 
   // The pass being run and where its block's display ended.
   std::string title_;
@@ -235,8 +236,17 @@ void SiteBuilder::run_pass(const Pass& pass) {
   made(prompt.target);
   if (before) emit(*before);
   if (feed && !first_page.empty()) {
-    std::string code = pass.start.code();
-    blocks_.try_emplace(*feed, SiteBlock{*feed, code, title_, first_page});
+    // The contents leads to a block as the start shows blocks, with the code
+    // line off or on as there, when any pass shows it so: a ? typed on the way
+    // may have made its first page with the code line the other way.
+    bool as_at_start = first_state_ && pass_key(pass.start).show_code == first_state_->show_code;
+    SiteBlock block{*feed, pass.start.code(), title_, first_page};
+    auto [it, fresh] = blocks_.try_emplace(*feed, block);
+    if (fresh && as_at_start) {
+      shown_as_at_start_.insert(*feed);
+    } else if (!fresh && as_at_start && shown_as_at_start_.insert(*feed).second) {
+      it->second = std::move(block);
+    }
   }
   if (prompt.made) explore(*prompt.made, {});
 }

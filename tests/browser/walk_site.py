@@ -107,6 +107,8 @@ class PageParser(HTMLParser):
         self.top = False
         self.status = False
         self.title = ""
+        self.entries = []  # (code, title) of each item of the contents
+        self._item = None
         self._in = None
         self._key = None
         self._row_link = None
@@ -119,6 +121,10 @@ class PageParser(HTMLParser):
             self._in, self.screen = "screen", ""
         elif tag == "title":
             self._in = "title"
+        elif tag == "li":
+            self._item = ["", ""]
+        elif tag == "code" and self._item is not None:
+            self._in = "code"
         elif tag == "nav" and a.get("id") == "keys":
             self.any_key = "data-any" in a
             self.top = "data-top" in a
@@ -132,8 +138,11 @@ class PageParser(HTMLParser):
             self._row_link = (self.screen.count("\n") - 1, len(self.screen), a["href"])
 
     def handle_endtag(self, tag):
-        if tag in ("pre", "title"):
+        if tag in ("pre", "title", "code"):
             self._in = None
+        if tag == "li" and self._item is not None:
+            self.entries.append((self._item[0], self._item[1].strip()))
+            self._item = None
         if tag == "a":
             self._key = None
             if self._row_link:
@@ -146,6 +155,10 @@ class PageParser(HTMLParser):
             self.screen += data
         elif self._in == "title":
             self.title += data
+        elif self._in == "code":
+            self._item[0] += data
+        elif self._item is not None:
+            self._item[1] += data
         if self._key is not None:
             self.names[self._key] += data
 
@@ -243,7 +256,7 @@ def check_rows_as_links(name, p, rows):
             raise Failure("%s: the link of key %02x has no name" % (name, code))
 
 
-def check_contents(doc_bytes, pages):
+def check_contents(doc_bytes, pages, start_code_line):
     """contents.html lists each block that keys reach once, in document order, linked to one of its pages."""
     listed = [target_of(h) for h in pages[CONTENTS].hrefs[:-1]]  # the last link goes back to the start
     codes = []
@@ -258,6 +271,20 @@ def check_contents(doc_bytes, pages):
     positions = [doc_bytes.find(b"\n." + c) for c in codes]
     if positions != sorted(positions):
         raise Failure("contents is not in document order: %r" % codes)
+    # Each entry is titled by the first row of its page that is not blank,
+    # and its page is a first page with the code line as the start has it.
+    for target, (code, title) in zip(listed, pages[CONTENTS].entries):
+        rows = pages[target].screen[1:].split("\n")
+        first = next((r.strip() for r in rows if r.strip()), "")
+        if code.isascii() and code.encode() != code_of(target, pages):
+            raise Failure("contents: %s is listed with the code %r" % (target, code))
+        if title != first:
+            raise Failure("contents: %s is titled %r, its first row reads %r" % (target, title, first))
+        if target == "index.html":
+            continue
+        other = "_c%d_" % (1 - start_code_line)
+        if other in target and target.replace(other, "_c%d_" % start_code_line) in pages:
+            raise Failure("contents: %s has the code line the other way than the start" % target)
 
 
 def code_of(name, pages):
@@ -579,7 +606,7 @@ return {scroll:document.documentElement.scrollWidth,view:document.documentElemen
     return [a.getAttribute('data-key'),b.width,b.height,a.textContent]})}
 """
 
-WIDTHS = (320, 390, 768, 1920)
+WIDTHS = (320, 390, 768, 1280, 1920)
 PHONE = 390
 
 
@@ -615,7 +642,7 @@ def check_widths(driver, site, pages, log):
                                       % (name, width, m["size"], largest))
                     sizes.add(round(m["size"], 2))
                 for key, w, h, words in m["links"]:
-                    if width == PHONE and (w < 44 or h < 44):
+                    if width <= PHONE and (w < 44 or h < 44):
                         raise Failure("%s at %d px: the link %r is %.0f by %.0f" % (name, width, words, w, h))
                     if not words.strip():
                         raise Failure("%s: a link without a name" % name)
@@ -649,7 +676,7 @@ def main():
         pages = read_site(site)
         check_links(site, pages)
         with open(doc, "rb") as f:
-            check_contents(f.read(), pages)
+            check_contents(f.read(), pages, int(bool(a.option) and a.option[0] == "c"))
         driver = start_chromium(tmp)
         walker = Walker(a.walker, tmp, words)
         if a.look:

@@ -530,5 +530,29 @@ TEST(HtmlReplace, TheMarkerListsEveryFileWritten) {
   EXPECT_EQ(listed, names_in(dir.path() / "site"));
 }
 
+// The contents leads to each block with the code line as the start has it,
+// though the ? typed at the top, tried before the letters, reaches the child
+// with the code line the other way first.
+TEST(HtmlContents, ABlockIsLinkedWithTheCodeLineOfTheStart) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  const struct {
+    std::vector<std::string> option;
+    const char* link;
+  } cases[] = {
+      {{}, "<a href=\"atopa_%250A_p0_c0_prompt.html\"><code>atopa</code> One</a>"},
+      {{"c"}, "<a href=\"atopa_%250A_p0_c1_prompt.html\"><code>atopa</code> One</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option.empty() ? "no option" : c.option[0]);
+    fs::remove_all(dir.path() / "site");
+    std::vector<std::string> words = {"menu.txt", "site"};
+    words.insert(words.end(), c.option.begin(), c.option.end());
+    ASSERT_EQ(run_html(words).status, 0);
+    std::string contents = read_file(dir.path() / "site" / "contents.html");
+    EXPECT_NE(contents.find(c.link), std::string::npos) << contents;
+  }
+}
+
 }  // namespace
 }  // namespace dotmenu
