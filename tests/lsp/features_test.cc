@@ -337,6 +337,7 @@ TEST(LspRename, RefusesWhatWouldBreakTheDocument) {
       {4, "tops", "exactly three bytes"},
       {4, "one", "in use already"},
       {4, "t p", "blank"},
+      {4, "los", "would give block \"alost\" a key"},
       {6, "atop", "exactly five bytes"},
       {6, "atopb", "in use already"},
       {6, "atopz", "command"},
