@@ -85,7 +85,11 @@ std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri
   if (parent.empty() || !whole_characters(parent)) return std::nullopt;
   // After the choice line, or at the end of the block's text.
   std::size_t after = b->choice != 0 ? b->choice : a.last_line_of(*b);
-  std::string line_end = a.lines().ending(after) == LineEnd::kCrLf ? "\r\n" : "\n";
+  // The text's last line has no end of its own to copy: the first line's
+  // end is the one that every other line is held to.
+  LineEnd end = a.lines().ending(after);
+  if (end == LineEnd::kNone) end = a.lines().ending(1);
+  std::string line_end = end == LineEnd::kCrLf ? "\r\n" : "\n";
   std::string up = std::string(".") + kUpLetter + parent;
   // A last line without a line end gets one before the up line; any other
   // line is followed by the up line and a line end of the same kind.

@@ -138,6 +138,14 @@ std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::stri
   std::string old_prefix = kConfigChars[kFillerLetter] + t.name;
   std::string new_prefix = kConfigChars[kFillerLetter] + stem;
   if (stem_prefixes(a).count(new_prefix) != 0) refuse("the stem " + dotmenu::quoted(stem) + " is in use already");
+  // A block whose code begins with the new stem would become a child of
+  // every block with this choice line, one that no key reached before.
+  for (const AuthorBlock& b : a.structure().blocks) {
+    if (b.code.compare(0, kChildPrefixBytes, new_prefix) == 0) {
+      refuse("the stem " + dotmenu::quoted(stem) + " would give block " + dotmenu::quoted(b.code) +
+             " a key here: its code begins " + dotmenu::quoted(new_prefix) + " already");
+    }
+  }
   std::vector<Edit> edits;
   for (const DotLine& dot : a.structure().dots) {
     if (dot.role == DotRole::kChoice && dot.feed && a.browser()->child_prefix_at(*dot.feed) == old_prefix) {

@@ -337,6 +337,7 @@ TEST(LspRename, RefusesWhatWouldBreakTheDocument) {
       {4, "tops", "exactly three bytes"},
       {4, "one", "in use already"},
       {4, "t p", "blank"},
+      {4, "los", "would give block \"alost\" a key"},
       {6, "atop", "exactly five bytes"},
       {6, "atopb", "in use already"},
       {6, "atopz", "command"},
@@ -374,6 +375,8 @@ TEST(LspCodeActions, QuickFixesMendTheirReports) {
       {mixed, "Make every line end with CR LF", "mixed line ends"},
       {mixed, "Add the up line .zaaaaa", "no up line"},
       {kTop + kA + ".atopb Two\ntext", "Add the up line .zaaaaa", "no up line"},
+      {"\r\n.aaaaa Top\r\na one\r\n.ytop\r\n.zzz\r\n.atopa One\r\ntext", "Add the up line .zaaaaa", "no up line"},
+      {"\r\n.aaaaa Top\r\na one\r\n.ytop\r\n.zzz\r\n.atopa One\r\n.yone", "Add the up line .zaaaaa", "no up line"},
       {read_file(kSource + "/examples/broken.txt"), "Make every line end with CR LF", "bare line feed"},
   };
   for (const Case& c : cases) {
@@ -392,6 +395,13 @@ TEST(LspCodeActions, QuickFixesMendTheirReports) {
     EXPECT_NE(check(c.doc).second.find(c.gone), std::string::npos);
     std::string after = applied(c.doc, (*fix)["edit"]["changes"][kUri]);
     EXPECT_EQ(check(after).second.find(c.gone), std::string::npos) << after;
+    // A fix mends reports and brings none of its own (a bare line feed
+    // among CR LF ones, say).
+    auto reports = [](const std::string& doc) {
+      std::string err = check(doc).second;
+      return std::count(err.begin(), err.end(), '\n');
+    };
+    EXPECT_LE(reports(after), reports(c.doc)) << check(after).second;
   }
   // Not offered when the longer text would not load.
   std::string big = "\n.aaaaa Top\r\n.ytop\n.zzz\n" + std::string(63000, 'x');
