@@ -72,6 +72,11 @@ if(DOTMENU_HTML_BUILT)
 which publishes a document as a static web site that reads like the
 terminal.")
 endif()
+if(DOTMENU_LSP_BUILT)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION " And dotmenu-lsp, a language server, shows dotmenu-check's
+reports, the outline of the tree and the screens of a document in any
+editor that speaks the Language Server Protocol.")
+endif()
 string(APPEND CPACK_PACKAGE_DESCRIPTION "
 
 A guided tour of dotmenu, and a document with mistakes for dotmenu-check

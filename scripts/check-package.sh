@@ -52,6 +52,11 @@ for program in "$work"/root/usr/bin/* "$work"/installed/usr/bin/*; do
   if readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then fail "${program#"$work"/} is not stripped"; fi
 done
 root="$work/root/usr/bin"
+# The extended description names every program the package holds.
+description=$(dpkg-deb -f "$deb" Description)
+for program in "$root"/*; do
+  case $description in *"${program##*/}"[!-a-z]*) ;; *) fail "the package's description does not name ${program##*/}" ;; esac
+done
 out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
 [ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
 # The examples where the manual pages say they are.

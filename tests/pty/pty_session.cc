@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,8 @@ std::size_t incomplete_utf8_tail(const std::string& bytes) {
   }
   return 0;
 }
+
+constexpr int kRecheckMs = 10;
 
 int ms_until(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -298,8 +301,10 @@ bool PtySession::wait_until(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
     if (ms_until(deadline) == 0) return false;
+    // A condition that no output of the terminal wakes (bytes waiting in a
+    // stalled pipe, say) is looked at again every few milliseconds.
     pollfd fds[2] = {{master_quiet_ ? -1 : master_, POLLIN, 0}, {reports_, POLLIN, 0}};
-    if (poll(fds, 2, ms_until(deadline)) <= 0) continue;
+    if (poll(fds, 2, std::min(ms_until(deadline), kRecheckMs)) <= 0) continue;
     if (fds[0].revents != 0) read_output();
     if (fds[1].revents != 0) read_reports();
   }
