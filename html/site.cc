@@ -1,6 +1,7 @@
 #include "html/site.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,6 +38,30 @@ struct PassKey {
   int show_code = 0;
   auto operator<=>(const PassKey&) const = default;
 };
+
+// Two independent hashes of all that a page's HTML is made from: pages
+// whose hashes agree are taken to be the same page.
+std::pair<std::uint64_t, std::uint64_t> page_digest(const PageText& text) {
+  std::string all;
+  auto field = [&](std::string_view bytes) {
+    all += std::to_string(bytes.size());
+    all += ':';
+    all += bytes;
+  };
+  for (const std::string& row : text.rows) field(row);
+  all += '|';
+  field(text.title);
+  for (const KeyLink& link : text.links) {
+    all += std::to_string(link.key);
+    field(link.target);
+  }
+  all += text.any_key ? '1' : '0';
+  all += text.ends_on_dead_key ? '1' : '0';
+  all += text.ended ? '1' : '0';
+  std::uint64_t fnv = 0xcbf29ce484222325u;
+  for (unsigned char c : all) fnv = (fnv ^ c) * 0x100000001b3u;
+  return {std::hash<std::string>{}(all), fnv};
+}
 
 PassKey pass_key(const Start& s) {
   PassKey key;
@@ -137,6 +162,9 @@ class SiteBuilder {
   std::string name_of(const WaitState& state) const;
   std::string first_page_of(const PassKey& pass, bool more) const;
   void emit(Pending& page);
+  // The name a link leads to: a page not written for being the same as
+  // one made before leads to that one.
+  const std::string& shared(const std::string& name) const;
   void count_page();
 
   ScreenConsole& console_;
@@ -155,6 +183,13 @@ class SiteBuilder {
   std::map<std::size_t, std::string> errors_;  // the error pages, by a hash of their rows
   std::map<std::size_t, SiteBlock> blocks_;    // by the position of their header lines
   std::set<std::size_t> shown_as_at_start_;    // the blocks whose contents entry has the start's code line
+  // The pages written, by two hashes of all they hold, and the pages not
+  // written because one of them holds the same.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> written_;
+  std::map<std::string, std::string> same_as_;
+  // The names that written pages link; such a page is written even when it
+  // holds what another does, since those links cannot change any more.
+  std::set<std::string> linked_;
 
   // The pass being run and where its block's display ended.
   std::string title_;
@@ -186,7 +221,10 @@ SiteBuild SiteBuilder::build() {
     result.end = SiteBuild::End::kStopped;
     return result;
   }
-  for (auto& [position, block] : blocks_) result.blocks.push_back(std::move(block));
+  for (auto& [position, block] : blocks_) {
+    block.first_page = shared(block.first_page);
+    result.blocks.push_back(std::move(block));
+  }
   return result;
 }
 
@@ -382,11 +420,29 @@ std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
 
 // Hands the page on with Escape's link among its keys: Escape ends the
 // program at every key wait.
+//
+// Two pages may hold the same screen and links, for instance the help
+// screens of one block reached with different carried bytes: the page made
+// second is not written, and links lead to the first instead, unless a page
+// already written links it.
 void SiteBuilder::emit(Pending& page) {
   std::vector<KeyLink>& links = page.text.links;
   links.push_back({kEscapeLinkKey, kEndPageName});
   std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
+  for (KeyLink& link : links) link.target = shared(link.target);
+  std::pair<std::uint64_t, std::uint64_t> digest = page_digest(page.text);
+  auto [it, fresh] = written_.try_emplace(digest, page.name);
+  if (!fresh && page.name != kFirstPageName && !linked_.contains(page.name)) {
+    same_as_.emplace(page.name, it->second);
+    return;
+  }
+  for (const KeyLink& link : links) linked_.insert(link.target);
   if (!sink_.take(page.name, page.text)) throw SinkStopped{};
+}
+
+const std::string& SiteBuilder::shared(const std::string& name) const {
+  auto it = same_as_.find(name);
+  return it == same_as_.end() ? name : it->second;
 }
 
 void SiteBuilder::count_page() {
