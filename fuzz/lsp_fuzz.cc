@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -62,7 +62,9 @@ class Harness {
       report_fault("a handler failed", body, 0);
     }
     if (m.contains("id") && !m.contains("method") && m["id"].is_number_integer()) {
-      if (!answered_.insert(m["id"].get<long long>()).second) report_fault("a request is answered twice", body, 0);
+      // A client may send one id twice; each request is answered once.
+      long long id = m["id"].get<long long>();
+      if (++answered_[id] > asked_[id]) report_fault("a request is answered twice", body, 0);
     }
   }
 
@@ -73,6 +75,7 @@ class Harness {
     for (;;) {
       ReadResult r = reader.next();
       if (r.kind == ReadResult::kMessage) {
+        count_request(r.body);
         server_.handle(r.body);
       } else if (r.kind == ReadResult::kDropped) {
         server_.dropped(r.length);
@@ -83,16 +86,25 @@ class Harness {
     }
   }
 
+  // Counts a request with an integer id among those the server must answer.
+  void count_request(std::string_view body) {
+    Json j = Json::parse(body, nullptr, false);
+    if (j.is_object() && j.contains("method") && j.contains("id") && j["id"].is_number_integer()) {
+      ++asked_[j["id"].get<long long>()];
+    }
+  }
+
   void expect_answers(long long first, long long last) {
     for (long long id = first; id <= last; ++id) {
-      if (answered_.count(id) == 0) report_fault("a request was not answered", input_, 0);
+      if (answered_[id] == 0) report_fault("a request was not answered", input_, 0);
     }
   }
 
  private:
   std::string_view input_;
   Server server_;
-  std::set<long long> answered_;
+  std::map<long long, int> asked_;     // requests sent, by id
+  std::map<long long, int> answered_;  // answers given, by id
 };
 
 std::string framed(const Json& j) {
