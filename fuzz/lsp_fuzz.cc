@@ -86,10 +86,12 @@ class Harness {
     }
   }
 
-  // Counts a request with an integer id among those the server must answer.
+  // Counts a message with an integer id that is not itself an answer: the
+  // server answers it, with a result or an error (a malformed one too).
   void count_request(std::string_view body) {
     Json j = Json::parse(body, nullptr, false);
-    if (j.is_object() && j.contains("method") && j.contains("id") && j["id"].is_number_integer()) {
+    if (j.is_object() && j.contains("id") && j["id"].is_number_integer() && !j.contains("result") &&
+        !j.contains("error")) {
       ++asked_[j["id"].get<long long>()];
     }
   }
