@@ -19,11 +19,6 @@ namespace {
 
 const std::string kSource = DOTMENU_SOURCE_DIR;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The first fenced block after the line `heading`, each line ending in a line
 // feed, as copying it out of the README gives it.
 std::string fenced_block_after(const std::string& text, const std::string& heading) {

@@ -30,13 +30,6 @@ ProcessResult run_html(const std::vector<std::string>& words) {
   return run_program(DOTMENU_HTML_BINARY, argv, "");
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Every file of a site, by name.
 std::map<std::string, std::string> site_files(const fs::path& dir) {
   std::map<std::string, std::string> files;

@@ -19,13 +19,6 @@ namespace {
 const std::string kSource = DOTMENU_SOURCE_DIR;
 const std::string kUri = "file:///tmp/doc.txt";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // One report, as both programs give it: line (by line feed, from 1),
 // column (bytes, from 1), severity word and text.
 struct Report {

@@ -23,13 +23,6 @@ namespace {
 const std::string kSource = DOTMENU_SOURCE_DIR;
 const std::string kUri = "file:///tmp/menu.txt";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // dotmenu-check with `flags` on `doc`: standard output, then standard error.
 std::pair<std::string, std::string> check(const std::string& doc, const std::vector<std::string>& flags = {}) {
   TempDir dir;

@@ -7,11 +7,20 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 namespace dotmenu {
+
+/// The whole of the file at `path`, its bytes as they stand; empty when it cannot be read.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();  // a directory or a missing file gives nothing, not an exception
+  return bytes.str();
+}
 
 class TempDir {
  public:
