@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/render.h"
+#include "text/render.h"
 
 namespace dotmenu {
 

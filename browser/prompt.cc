@@ -1,5 +1,7 @@
 #include "browser/prompt.h"
 
+#include "text/shown.h"
+
 namespace dotmenu {
 
 namespace {
@@ -68,6 +70,11 @@ void command_key(Browser& b, unsigned char key) {
 
 void show_help(Browser& b) {
   for (const char* text : kHelpTexts) b.console.put_string(text);
+}
+
+std::string key_typed(unsigned char key) {
+  std::string one = escaped(std::string_view(reinterpret_cast<const char*>(&key), 1));
+  return key == kCodeKey ? one + one : one;
 }
 
 }  // namespace dotmenu

@@ -3,6 +3,8 @@
 #ifndef DOTMENU_BROWSER_PROMPT_H_
 #define DOTMENU_BROWSER_PROMPT_H_
 
+#include <string>
+
 #include "browser/startup.h"
 #include "browser/state.h"
 #include "console/console.h"
@@ -46,6 +48,11 @@ void command_key(Browser& b, unsigned char key);
 
 /// Writes the nine texts of the help screen.
 void show_help(Browser& b);
+
+/// How a user types the key that gives byte `key`, for the reports and
+/// hovers that name it: "??" for "?" (the first "?" shows the code), the
+/// escaped byte for every other.
+std::string key_typed(unsigned char key);
 
 }  // namespace dotmenu
 

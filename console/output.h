@@ -1,5 +1,5 @@
 // The output half that the terminal console and the Windows console share:
-// the bytes the program writes, rendered (console/render.h) and gathered
+// the bytes the program writes, rendered (text/render.h) and gathered
 // with the sequences of the clear and the cursor (console/sequences.h) until
 // the console writes them out, and whether they leave the cursor at the
 // start of a line, which decides the line end of a tidy end.
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/render.h"
+#include "text/render.h"
 #include "console/sequences.h"
 
 namespace dotmenu {
@@ -45,7 +45,7 @@ class GatheredOutput {
   void end_line(bool on_screen);
   /// Drops the text and the bytes the renderer holds back.
   void discard();
-  /// Chooses whether well-formed UTF-8 passes as it stands (console/render.h).
+  /// Chooses whether well-formed UTF-8 passes as it stands (text/render.h).
   void set_utf8(bool utf8) { renderer_.set_utf8(utf8); }
 
   /// The text gathered and not yet written; the console empties it once written.

@@ -3,7 +3,7 @@
 //   ESC "[2J"           ED 2, erase in display: the whole screen
 //   ESC "[" r ";" c "H" CUP, cursor position: row r, column c, counted from 1
 // No other sequence is ever written, and no byte of a document becomes one
-// (console/render.h).
+// (text/render.h).
 #ifndef DOTMENU_CONSOLE_SEQUENCES_H_
 #define DOTMENU_CONSOLE_SEQUENCES_H_
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "browser/driver.h"
-#include "console/render.h"
+#include "text/render.h"
 #include "fuzz/fault.h"
 #include "support/screen_check.h"
 #include "support/recording_console.h"

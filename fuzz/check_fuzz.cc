@@ -13,9 +13,9 @@
 #include "browser/document.h"
 #include "fuzz/fault.h"
 #include "support/screen_check.h"
-#include "tools/checker.h"
-#include "tools/text.h"
-#include "tools/tree_view.h"
+#include "check/checker.h"
+#include "text/shown.h"
+#include "check/tree_view.h"
 
 namespace dotmenu {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/render.h"
+#include "text/render.h"
 #include "text/codec.h"
 #include "console/terminal.h"
 #include "fuzz/fault.h"

@@ -12,12 +12,12 @@
 
 #include "browser/driver.h"
 #include "html/page.h"
-#include "html/screen_console.h"
+#include "screen/screen_console.h"
 #include "html/site.h"
 #include "html/site_dir.h"
-#include "tools/checker.h"
-#include "tools/reports.h"
-#include "tools/text.h"
+#include "check/checker.h"
+#include "check/reports.h"
+#include "text/shown.h"
 
 namespace {
 

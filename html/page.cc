@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "console/pc_keys.h"
-#include "console/render.h"
+#include "text/render.h"
 #include "text/choice_row.h"
 #include "text/codec.h"
 

@@ -11,8 +11,8 @@
 
 #include "browser/driver.h"
 #include "browser/startup.h"
-#include "html/screen_console.h"
-#include "html/vterm_screen.h"
+#include "screen/screen_console.h"
+#include "screen/vterm_screen.h"
 
 namespace dotmenu {
 

@@ -12,9 +12,9 @@
 
 #include "browser/document_bytes.h"
 #include "lsp/browser_view.h"
-#include "tools/checker.h"
-#include "tools/lines.h"
-#include "tools/structure.h"
+#include "check/checker.h"
+#include "check/lines.h"
+#include "check/structure.h"
 
 namespace dotmenu {
 

@@ -13,8 +13,8 @@
 #include "browser/code_index.h"
 #include "browser/driver.h"
 #include "browser/state.h"
-#include "html/screen_console.h"
-#include "html/vterm_screen.h"
+#include "screen/screen_console.h"
+#include "screen/vterm_screen.h"
 
 namespace dotmenu {
 

@@ -3,7 +3,7 @@
 #include "browser/document.h"
 #include "lsp/diagnostics_view.h"
 #include "text/codec.h"
-#include "tools/text.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 

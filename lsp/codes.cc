@@ -7,7 +7,7 @@
 #include "browser/navigation.h"
 #include "lsp/places.h"
 #include "text/choice_row.h"
-#include "tools/text.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 

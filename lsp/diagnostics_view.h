@@ -8,7 +8,7 @@
 
 #include "lsp/protocol.h"
 #include "lsp/server.h"
-#include "tools/diagnostics.h"
+#include "check/diagnostics.h"
 
 namespace dotmenu {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "browser/prompt.h"
 #include "lsp/places.h"
-#include "tools/text.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "browser/navigation.h"
-#include "tools/text.h"
-#include "tools/tree_view.h"
+#include "browser/prompt.h"
+#include "text/shown.h"
+#include "check/tree_view.h"
 
 namespace dotmenu {
 

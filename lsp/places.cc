@@ -5,7 +5,7 @@
 #include "browser/document.h"
 #include "browser/prompt.h"
 #include "text/choice_row.h"
-#include "tools/text.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 

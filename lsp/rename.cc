@@ -7,7 +7,7 @@
 #include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "lsp/places.h"
-#include "tools/text.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 

@@ -18,7 +18,7 @@
 
 #include "browser/document.h"
 #include "browser/startup.h"
-#include "console/render.h"
+#include "text/render.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/run_browser.h"

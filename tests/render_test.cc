@@ -1,4 +1,4 @@
-#include "console/render.h"
+#include "text/render.h"
 
 #include <gtest/gtest.h>
 

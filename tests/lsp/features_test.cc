@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "html/vterm_screen.h"
+#include "screen/vterm_screen.h"
 #include "lsp/lsp_client.h"
 #include "support/binary_run.h"
 #include "support/temp_dir.h"

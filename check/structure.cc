@@ -1,0 +1,134 @@
+#include "check/structure.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "browser/navigation.h"
+#include "browser/startup.h"
+
+namespace dotmenu {
+
+namespace {
+
+// A code, or the first bytes of one, and its length as one number: names
+// are compared as numbers, not strings. Names hold at most five bytes.
+std::uint64_t name_key(std::string_view bytes) {
+  std::uint64_t key = bytes.size();
+  for (unsigned char c : bytes) key = key << 8 | c;
+  return key;
+}
+
+// Where the author is in a block while reading its dot lines in order.
+enum class Expect { kHeader, kChoice, kUp };
+
+class Reader {
+ public:
+  Reader(std::string_view text, const LineTable& lines) {
+    for (std::size_t n = 1; n <= lines.count(); ++n) {
+      std::string_view line = text.substr(lines.start(n));
+      if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
+      std::optional<std::size_t> feed;
+      if (n > 1) feed = lines.feed_before(n);
+      out_.dots.push_back({n, feed, DotRole::kText});
+      from_dot_.push_back(line);
+    }
+  }
+
+  Structure read() {
+    collect_names();
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) take(i);
+    return std::move(out_);
+  }
+
+ private:
+  // The byte after the ".", and the bytes after that as a choice line or an
+  // up line gives them to a code; a line feed or a carriage return among them
+  // is kept, as the browser keeps it.
+  char letter(std::size_t i) const { return from_dot_[i].size() > 1 ? from_dot_[i][1] : '\0'; }
+  std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
+    return std::string(from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n));
+  }
+  std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
+
+  // The codes that something leads to: the top, every up line's code, and
+  // the start of every child code a choice line gives; then the last dot
+  // line that holds each of them.
+  void collect_names() {
+    named_codes_.push_back(name_key(std::string(kCodeBytes, kConfigChars[kFillerLetter])));
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      if (letter(i) == kChoiceLetter) {
+        named_prefixes_.push_back(name_key(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes)));
+      }
+      if (letter(i) == kUpLetter) named_codes_.push_back(name_key(bytes_after(i, kDotAndLetter, kCodeBytes)));
+    }
+    std::sort(named_codes_.begin(), named_codes_.end());
+    std::sort(named_prefixes_.begin(), named_prefixes_.end());
+    for (std::size_t i = 0; i < out_.dots.size(); ++i) {
+      std::string c = code(i);
+      if (named(c)) last_with_code_[name_key(c)] = i;
+    }
+  }
+
+  // A code that something leads to, or whose first bytes a stem gives.
+  bool named(std::string_view c) const {
+    return std::binary_search(named_codes_.begin(), named_codes_.end(), name_key(c)) ||
+           std::binary_search(named_prefixes_.begin(), named_prefixes_.end(), name_key(c.substr(0, kChildPrefixBytes)));
+  }
+
+  void open_block(std::size_t i) {
+    out_.dots[i].role = DotRole::kHeader;
+    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].feed, code(i)});
+    expect_ = Expect::kChoice;
+  }
+
+  void take(std::size_t i) {
+    if (expect_ == Expect::kHeader) return open_block(i);
+    AuthorBlock& block = out_.blocks.back();
+    char l = letter(i);
+    if (l == kChoiceLetter) {
+      // A second choice line before the up line: the first was text.
+      if (expect_ == Expect::kUp) out_.dots[choice_index_].role = DotRole::kText;
+      out_.dots[i].role = DotRole::kChoice;
+      block.choice = out_.dots[i].line;
+      choice_index_ = i;
+      expect_ = Expect::kUp;
+    } else if (l == kUpLetter) {
+      // In the text, a ".z" line that a choice line follows is text.
+      bool choice_follows = i + 1 < out_.dots.size() && letter(i + 1) == kChoiceLetter;
+      if (expect_ == Expect::kChoice && choice_follows) return;
+      out_.dots[i].role = DotRole::kUp;
+      block.up = out_.dots[i].line;
+      expect_ = Expect::kHeader;
+    } else if (expect_ == Expect::kUp || opens_block_in_text(i)) {
+      open_block(i);
+    }
+  }
+
+  // A header-like line in a block's text: a new block when its code is named
+  // somewhere and no later line opens a block of the same code.
+  bool opens_block_in_text(std::size_t i) const {
+    std::string c = code(i);
+    return named(c) && last_with_code_.at(name_key(c)) == i;
+  }
+
+  std::vector<std::string_view> from_dot_;  // for each of `out_.dots`, the text from its "." to the end
+  Structure out_;
+  Expect expect_ = Expect::kHeader;
+  std::size_t choice_index_ = 0;                         // the dot line taken as the current block's choice line
+  std::vector<std::uint64_t> named_codes_;               // the `name_key` of every code something names, in order
+  std::vector<std::uint64_t> named_prefixes_;            // and of the first bytes of every child code a stem gives
+  std::map<std::uint64_t, std::size_t> last_with_code_;  // named code -> the last dot line that holds it
+};
+
+}  // namespace
+
+const DotLine* Structure::dot_at(std::size_t line) const {
+  auto it =
+      std::lower_bound(dots.begin(), dots.end(), line, [](const DotLine& d, std::size_t n) { return d.line < n; });
+  return it != dots.end() && it->line == line ? &*it : nullptr;
+}
+
+Structure read_structure(std::string_view text, const LineTable& lines) { return Reader(text, lines).read(); }
+
+}  // namespace dotmenu
