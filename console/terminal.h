@@ -30,24 +30,23 @@
 // key wait with a screen shown and again after each resize or stop, and the
 // smallest rows and columns seen are kept: a terminal smaller than the
 // screens hides some of their rows, which `size_note` tells the user of.
+//
+// The console is the key half (console/terminal_keys.h) and the output half
+// (console/terminal_output.h), and the signals that tie them: a stop puts
+// the modes back and takes them again, and redraws the output.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
-#include <termios.h>
-
-#include <chrono>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
-#include "console/key_input.h"
-#include "console/output.h"
-#include "console/sequences.h"
+#include "console/terminal_keys.h"
+#include "console/terminal_output.h"
 
 namespace dotmenu {
 
-class TerminalConsole : public Console {
+class TerminalConsole : public Console, private WriteWaits {
  public:
   /// Reads keys from `in_fd` and writes to `out_fd`; saves the modes of
   /// `in_fd` when it is a terminal. Nothing is changed until the first key wait.
@@ -67,23 +66,23 @@ class TerminalConsole : public Console {
   /// As `Console::wait_keyboard`; throws as `poll_key` does.
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { out_.gathered().set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has
   /// failed or was given up for an ending signal. Never throws.
-  bool flush();
+  bool flush() { return out_.flush(); }
   /// Ends the output: on a terminal a line end when the cursor is inside a
   /// line, then everything gathered; throws as `poll_key` does.
   void finish_output() override;
   /// Forgets the output gathered and not yet written.
-  void discard_output();
+  void discard_output() { out_.discard(); }
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
   /// The line to write on standard error after the end, once the modes are
   /// back, when a screen was shown on a terminal smaller than the screens
   /// (the smallest rows and columns seen); empty when there is none to write.
   /// A crash handler writes the same line.
-  std::string_view size_note() const { return {size_note_, size_note_length_}; }
+  std::string_view size_note() const { return out_.size_note(); }
 
   /// How the top of the program ends the process at `exit_program`, once the
   /// output is out; it must not return.
@@ -97,52 +96,18 @@ class TerminalConsole : public Console {
   void end_program(int status) override;
 
  private:
-  // What has become of the output.
-  enum class OutputState {
-    kWriting,    // every write so far went out
-    kFailed,     // a write failed (`out_errno_`): the rest is dropped
-    kAbandoned,  // an ending signal came while a write waited: the rest is dropped
-  };
-
-  void restore_modes(int when);
   void begin_keys();
-  void enter_raw();
   void act_on_signals();
   void resume();
-  void redraw();
-  void record_screen();
-  void note_size();
   bool read_input(int timeout_ms);
-  int take_key();
   void check_output();
-  void write_all(const char* bytes, std::size_t n);
-  bool wait_writable();
-  bool act_on_signals_while_writing();
-  void write_gathered();
+  bool signals_while_writing() override;
 
-  int in_fd_;
-  int out_fd_;
-  bool is_tty_ = false;        // standard input is a terminal, its modes saved in `saved_`
-  bool out_is_tty_ = false;    // standard output is a terminal: a stop and go redraws it
-  bool raw_ = false;           // raw mode is on now
+  TerminalKeys keys_;          // standard input: its modes and the key bytes read
+  TerminalOutput out_;         // standard output: the gathered output and the screen shown
   bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
-  termios saved_{};            // the modes found at start, put back on every way out
-  GatheredOutput output_;      // output rendered and gathered since the last write
-  OutputState out_state_ = OutputState::kWriting;
-  int out_errno_ = 0;          // kFailed: why the write failed
   bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
-  std::string screen_;         // what was written since the last clear, the clear included
-  std::size_t screen_from_ = 0;   // where in the gathered output the bytes of the current screen begin
-  bool screen_cleared_ = false;   // `screen_` begins with a clear
-  KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
-  bool last_extended_ = false; // the last key taken came from a sequence
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
-  bool screen_shown_ = false;  // a clear has been written: there is a screen to look at
-  bool size_known_ = false;    // the terminal's size has been read since the last resize or stop
-  int smallest_rows_ = 0;      // the fewest rows seen while a screen was shown; 0 while none was seen
-  int smallest_columns_ = 0;   // the fewest columns seen while a screen was shown; 0 while none was seen
-  char size_note_[160] = {};   // the line of `size_note`, kept where a crash handler can write it
-  std::size_t size_note_length_ = 0;
 };
 
 }  // namespace dotmenu
