@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 
@@ -9,6 +10,14 @@
 #include "console/signals.h"
 
 namespace dotmenu {
+
+namespace {
+
+// How long a hung-up terminal's SIGHUP is waited for, once the keyboard has
+// ended: the shell passes it on within milliseconds.
+constexpr int kHangupSignalWaitMs = 500;
+
+}  // namespace
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd) : keys_(in_fd), out_(out_fd, *this) {}
 
@@ -34,7 +43,7 @@ int TerminalConsole::poll_key() {
   begin_keys();
   flush();
   check_output();
-  out_.note_size();
+  out_.note_screen();
   // Reading only when the held bytes run low saves a poll and a read per
   // key of a burst. A signal is still acted on at once, and a sequence that
   // needs more bytes than are held gets what has arrived, as if it had all
@@ -54,9 +63,12 @@ bool TerminalConsole::wait_keyboard() {
   begin_keys();
   flush();
   check_output();
-  out_.note_size();
+  out_.note_screen();
   KeyInput& input = keys_.input();
-  if (input.ended()) return !input.empty();  // what is left decodes as complete now
+  if (input.ended()) {
+    if (keys_.hung_up()) await_hangup_signal();
+    return !input.empty();  // what is left decodes as complete now
+  }
   int timeout_ms = input.pending() ? input.wait_ms(std::chrono::steady_clock::now()) : -1;
   if (!read_input(timeout_ms)) input.wait_ran_out();
   return true;
@@ -69,6 +81,11 @@ void TerminalConsole::end_program(int status) {
 }
 
 void TerminalConsole::finish_output() {
+  // The last screen, an error message under it included, as the user is left with it.
+  if (out_.is_tty()) {
+    flush();
+    out_.note_screen();
+  }
   out_.gathered().end_line(out_.is_tty());
   flush();
   check_output();
@@ -76,9 +93,15 @@ void TerminalConsole::finish_output() {
 
 // After a write has failed, or been given up for a signal, the key wait
 // goes no further: taking keys blind helps nobody. A signal that came with
-// the failure (SIGPIPE from a closed pipe) ends the program by itself.
+// the failure (SIGPIPE from a closed pipe) ends the program by itself. A
+// terminal that has hung up is no failure: the keys end, as they end when
+// its keyboard hangs up.
 void TerminalConsole::check_output() {
   if (out_.writing()) return;
+  if (out_.hung_up()) {
+    keys_.hang_up();
+    return;
+  }
   if (pending_end_signal() != 0) act_on_signals();
   restore();
   throw OutputError{out_.error()};
@@ -99,11 +122,11 @@ void TerminalConsole::restore() {
 void TerminalConsole::begin_keys() {
   if (keys_begun_) return;
   keys_begun_ = true;
-  if (keys_.is_tty() || out_.is_tty()) watch_signals();
-  if (keys_.is_tty()) {
+  if (keys_.is_tty() || out_.is_tty()) {
+    watch_signals();
     watch_crashes();
-    keys_.enter_raw();
   }
+  if (keys_.is_tty()) keys_.enter_raw();
 }
 
 void TerminalConsole::act_on_signals() {
@@ -121,11 +144,32 @@ void TerminalConsole::act_on_signals() {
       continue;
     }
     flush();
+    // The shell writes its word of the end ("Terminated") where the cursor
+    // is: it must start a line, as after a tidy end.
+    if (signo != SIGTSTP) out_.end_line_at_once();
     restore();
     if (signo != SIGTSTP) throw SignalExit{signo};
     stop_process();
     resume();
   }
+}
+
+// A terminal that hangs up sends SIGHUP to the leader of its session, the
+// shell, which sends it on to its jobs: here it comes a moment after the
+// keyboard has ended. It is waited for a little, once, and ends the program
+// when it comes; when it never comes (no shell passes it on, or it is
+// ignored) the program ends as at the end of its keys.
+void TerminalConsole::await_hangup_signal() {
+  if (hangup_awaited_ || !hangup_watched()) return;
+  hangup_awaited_ = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangupSignalWaitMs);
+  while (pending_end_signal() == 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{signal_fd(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
+  }
+  if (signal_waiting()) act_on_signals();
 }
 
 // After a stop (by Ctrl+Z, or by SIGSTOP, which cannot be caught) the shell

@@ -14,12 +14,21 @@
 //
 // Signals are acted on in the key wait (console/signals.h): an ending one
 // (SIGINT, SIGTERM, SIGHUP and every other whose default action ends the
-// process) writes out what is pending, puts the terminal back and throws
+// process) writes out what is pending, on a terminal ends the line the
+// cursor is inside when the terminal takes that at once (the shell writes
+// its word of the end there), puts the terminal back and throws
 // `SignalExit`; SIGTSTP puts the terminal back and stops;
 // SIGCONT takes raw mode again and redraws the screen that was showing;
 // SIGWINCH redraws it. A signal that comes while a write waits for a
 // stalled reader is acted on at once: an ending one drops what is still
-// unwritten, a stop stops there. A crash puts the modes back in its handler.
+// unwritten, a stop stops there. A crash ends the line and puts the modes
+// back in its handler.
+//
+// A terminal that hangs up (its keyboard reports it, or a write to it fails
+// with EIO) ends the keys, and what was held of them is dropped; its SIGHUP,
+// which the shell passes on a moment later, is waited for a little and ends
+// the program; when it does not come, or is ignored, the program ends as at
+// the end of its keys, with status 0: the writes that fail then are no error.
 //
 // A write that fails is not retried: the next key wait, or the end, throws
 // `OutputError` once the terminal is put back. On a terminal, an end that
@@ -27,9 +36,11 @@
 // starts a line of its own; to a pipe or file nothing is added.
 //
 // When the output is a terminal, its size is read (TIOCGWINSZ) at the first
-// key wait with a screen shown and again after each resize or stop, and the
-// smallest rows and columns seen are kept: a terminal smaller than the
-// screens hides some of their rows, which `size_note` tells the user of.
+// key wait with a screen shown and again after each resize or stop, and at
+// each key wait and at the end what that size hides of the screen shown, and
+// 80 by 25 would not, is noted (console/terminal_screen.h): the top rows of a
+// screen taller than the terminal, the rows wider than it; `size_note` tells
+// the user of them.
 //
 // The console is the key half (console/terminal_keys.h) and the output half
 // (console/terminal_output.h), and the signals that tie them: a stop puts
@@ -79,9 +90,8 @@ class TerminalConsole : public Console, private WriteWaits {
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
   /// The line to write on standard error after the end, once the modes are
-  /// back, when a screen was shown on a terminal smaller than the screens
-  /// (the smallest rows and columns seen); empty when there is none to write.
-  /// A crash handler writes the same line.
+  /// back, when a terminal smaller than the screens hid something of them;
+  /// empty when there is none to write. A crash handler writes the same line.
   std::string_view size_note() const { return out_.size_note(); }
 
   /// How the top of the program ends the process at `exit_program`, once the
@@ -99,6 +109,7 @@ class TerminalConsole : public Console, private WriteWaits {
   void begin_keys();
   void act_on_signals();
   void resume();
+  void await_hangup_signal();
   bool read_input(int timeout_ms);
   void check_output();
   bool signals_while_writing() override;
@@ -108,6 +119,7 @@ class TerminalConsole : public Console, private WriteWaits {
   bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
   bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
+  bool hangup_awaited_ = false;  // the SIGHUP of a hung-up terminal has been waited for
 };
 
 }  // namespace dotmenu

@@ -79,9 +79,21 @@ void TerminalKeys::read_arrived(const KeyArrival& w) {
   if (got > 0) {
     input_.added(static_cast<std::size_t>(got));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    // The end of a pipe or file, a hung-up terminal or an I/O error: no key can come.
-    input_.end();
+    // The end of a pipe or file, a hung-up terminal or an I/O error: no key
+    // can come. A terminal that hangs up reports it on the poll (Linux) or
+    // on the read (EIO).
+    bool hangup = (w.revents & (POLLHUP | POLLERR)) != 0 || (got < 0 && errno == EIO);
+    if (is_tty_ && hangup) {
+      hang_up();
+    } else {
+      input_.end();
+    }
   }
+}
+
+void TerminalKeys::hang_up() {
+  hung_up_ = true;
+  input_.end_and_drop();
 }
 
 int TerminalKeys::take_key() {

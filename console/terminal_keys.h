@@ -45,6 +45,11 @@ class TerminalKeys {
   const bool& last_extended() const { return last_extended_; }
   /// The bytes held, their end and the wait for a sequence.
   KeyInput& input() { return input_; }
+  /// The terminal has hung up (its keyboard, or its screen: `hang_up`): no
+  /// key can come, and those held are dropped.
+  bool hung_up() const { return hung_up_; }
+  /// The screen has hung up: the keys end as if the keyboard had.
+  void hang_up();
 
  private:
   int in_fd_;
@@ -53,6 +58,7 @@ class TerminalKeys {
   termios saved_{};             // the modes found at start, put back on every way out
   KeyInput input_;              // key bytes read but not yet taken, and the wait for a sequence
   bool last_extended_ = false;  // the last key taken came from a sequence
+  bool hung_up_ = false;        // the terminal has hung up
 };
 
 }  // namespace dotmenu

@@ -30,6 +30,7 @@ TerminalOutput::TerminalOutput(int out_fd, WriteWaits& waits) : out_fd_(out_fd),
 
 void TerminalOutput::clear_screen() {
   screen_shown_ = true;
+  size_.new_screen();
   screen_.clear(gathered_.clear_screen());
 }
 
@@ -45,9 +46,25 @@ void TerminalOutput::write_gathered() {
     write_all(text.data(), text.size());
     // Only a terminal is ever redrawn, so only for one is the screen kept.
     if (is_tty_) screen_.record(text);
+    screen_changed_ = true;
   }
   text.clear();
   screen_.written();
+  // What a crash leaves: the cursor where the bytes written so far put it.
+  if (is_tty_) set_crash_line_end(writing() && !gathered_.at_line_start() ? out_fd_ : -1);
+}
+
+void TerminalOutput::end_line_at_once() {
+  if (!is_tty_ || !writing()) return;
+  gathered_.end_line(true);
+  std::string& text = gathered_.text();
+  pollfd p{out_fd_, POLLOUT, 0};
+  if (!text.empty() && poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+    ssize_t unused = write(out_fd_, text.data(), text.size());
+    (void)unused;
+  }
+  text.clear();
+  set_crash_line_end(-1);
 }
 
 void TerminalOutput::discard() {
@@ -60,7 +77,6 @@ void TerminalOutput::discard() {
 void TerminalOutput::redraw() {
   if (!is_tty_) return;
   size_known_ = false;
-  note_size();
   flush();
   if (!screen_.cleared()) {
     std::string start = std::string(kClearScreenSequence) + cursor_sequence(0, 0);
@@ -69,14 +85,22 @@ void TerminalOutput::redraw() {
   write_all(screen_.text().data(), screen_.text().size());
 }
 
-// A size of 0 is a terminal that does not know its size (a serial line,
-// say), which tells nothing.
-void TerminalOutput::note_size() {
-  if (!is_tty_ || !screen_shown_ || size_known_) return;
-  size_known_ = true;
-  winsize size{};
-  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  size_.saw(size.ws_row, size.ws_col);
+// Called at each key wait and at the end, with everything written: what the
+// user has in front of them then. A size of 0 is a terminal that does not
+// know its size (a serial line, say), which tells nothing.
+void TerminalOutput::note_screen() {
+  if (!is_tty_ || !screen_shown_) return;
+  if (!size_known_) {
+    size_known_ = true;
+    screen_changed_ = true;
+    winsize size{};
+    bool known = ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
+    rows_ = known ? size.ws_row : 0;
+    columns_ = known ? size.ws_col : 0;
+  }
+  if (!screen_changed_ || rows_ == 0) return;
+  screen_changed_ = false;
+  size_.saw(hidden_for_size(screen_.text(), rows_, columns_), rows_, columns_);
 }
 
 void TerminalOutput::write_all(const char* bytes, std::size_t n) {
@@ -90,8 +114,9 @@ void TerminalOutput::write_all(const char* bytes, std::size_t n) {
       continue;
     } else {
       // A full disk, a closed pipe or terminal: report it, never loop on it.
+      // A terminal that has hung up refuses every write with EIO.
       errno_ = put < 0 ? errno : EIO;
-      state_ = State::kFailed;
+      state_ = is_tty_ && put < 0 && errno_ == EIO ? State::kHungUp : State::kFailed;
     }
   }
 }

@@ -2,7 +2,8 @@
 // pipe or file. What the program writes is rendered and gathered
 // (console/output.h), then written in one piece; on a terminal the current
 // screen is kept, so that a stop and go or a resize can draw it again, and
-// the terminal's size is read for the note of a terminal too small.
+// what the terminal's size hides of it is noted for the note of a terminal
+// too small.
 //
 // Each write waits until the output can take it, so that a signal never
 // finds the program stuck inside a write; while it waits, the signals that
@@ -54,12 +55,20 @@ class TerminalOutput {
   /// Writes the current screen again, after a clear when its record does
   /// not begin with one; reads the terminal's size again first.
   void redraw();
-  /// Reads the terminal's size once a screen is shown, once per resize or
-  /// stop, and keeps it for the note.
-  void note_size();
+  /// Notes what the terminal hides of the screen as it is now shown (its
+  /// size read once per resize or stop), for the note of a terminal too small.
+  void note_screen();
+
+  /// On a terminal, ends the line the cursor is inside, when the terminal
+  /// takes the line end at once: before an end by a signal, which must not
+  /// wait for a reader that stopped reading.
+  void end_line_at_once();
 
   /// Every write so far went out.
   bool writing() const { return state_ == State::kWriting; }
+  /// A write failed because the terminal has hung up: no error, since nobody
+  /// is there to read either way.
+  bool hung_up() const { return state_ == State::kHungUp; }
   /// Why the write failed, once one has; 0 when the output was given up for a signal.
   int error() const { return errno_; }
   /// The line of a terminal too small for the screens, or empty.
@@ -71,6 +80,7 @@ class TerminalOutput {
     kWriting,    // every write so far went out
     kFailed,     // a write failed (`errno_`): the rest is dropped
     kAbandoned,  // an ending signal came while a write waited: the rest is dropped
+    kHungUp,     // the terminal has hung up: the rest is dropped
   };
 
   void write_all(const char* bytes, std::size_t n);
@@ -85,7 +95,10 @@ class TerminalOutput {
   ScreenRecord screen_;        // the current screen, for a redraw
   bool screen_shown_ = false;  // a clear has been written: there is a screen to look at
   bool size_known_ = false;    // the terminal's size has been read since the last resize or stop
-  SizeNote size_;              // the smallest size seen, and its note
+  int rows_ = 0;               // the size read; 0 where the terminal does not know it
+  int columns_ = 0;
+  bool screen_changed_ = false;  // the screen or the size has changed since `note_screen` last looked
+  SizeNote size_;              // what was out of sight, and its note
 };
 
 }  // namespace dotmenu
