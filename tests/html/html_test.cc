@@ -327,8 +327,8 @@ TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, c.want_status) << r.err;
     if (c.want_status == 0) {
-      // The limit counts the key waits made; 11 of them share another's page.
-      EXPECT_EQ(names_in(dir.path() / "site").size(), 129u + 5u) << "pages, end, contents, style, script, marker";
+      // The limit counts the key waits made; 13 of them share another's page.
+      EXPECT_EQ(names_in(dir.path() / "site").size(), 127u + 5u) << "pages, end, contents, style, script, marker";
       continue;
     }
     std::string limit = c.words[0] == "--max-pages" ? c.words[1] : "100000";

@@ -283,11 +283,11 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
     std::string key_from, key_to;  // a key renamed: the key that selects it, before and after
     const char* why;
   };
-  // The tour: line 21 is ".ytop", line 23 ".atopa", line 41 ".amov1".
+  // The tour: line 18 is ".ytop", line 20 ".atopa", line 38 ".amov1".
   const Case cases[] = {
-      {tour, 21, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "the top block's stem"},
-      {tour, 41, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "a child's key"},
-      {tour, 23, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "a key, from a header with children"},
+      {tour, 18, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "the top block's stem"},
+      {tour, 38, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "a child's key"},
+      {tour, 20, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "a key, from a header with children"},
       {kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n", 14, 2, "bzzzz", "alost", "bzzzz", "b", "b", "", "",
        "a block no stem gives takes any free code"},
   };
