@@ -271,5 +271,31 @@ TEST_F(TerminalEnds, NothingIsToldWithoutAScreenOnTheTerminal) {
   }
 }
 
+TEST_F(TerminalEnds, StartWithoutADocumentSaysHowToStart) {
+  // Standard output and the status are the browser's own; the line on
+  // standard error comes only where a person reads it.
+  const std::string tour = std::string(DOTMENU_SOURCE_DIR) + "/examples/tour.txt";
+  const std::string hint = "dotmenu: start it as dotmenu DOCUMENT, see dotmenu --help, or take the tour: dotmenu " + tour;
+  for (bool err_on_terminal : {true, false}) {
+    SCOPED_TRACE(err_on_terminal ? "standard error on the terminal" : "standard error to a file");
+    Launch l = launch_in(dir_.path(), {});
+    if (!err_on_terminal) l.stderr_path = err_path();
+    PtySession s(l);
+    if (!s.ok()) GTEST_SKIP() << s.failure();
+    EXPECT_EQ(describe(s.wait_event()), "exited 2");
+    // The line end after the error goes through the terminal's own output
+    // rules (no key wait took raw mode), which add a CR of their own.
+    EXPECT_EQ(s.transcript(), "error: no filename \r\r\n" + (err_on_terminal ? hint + "\r\n" : std::string()));
+    EXPECT_EQ(err(), "");
+  }
+  // --help names the tour too, the one beside the program (here, the sources').
+  PtySession s(launch_in(dir_.path(), {"--help"}));
+  if (!s.ok()) GTEST_SKIP() << s.failure();
+  EXPECT_EQ(describe(s.wait_event()), "exited 0");
+  const std::string last = "A guided tour of dotmenu: dotmenu " + tour + "\r\n";
+  ASSERT_GE(s.transcript().size(), last.size());
+  EXPECT_EQ(s.transcript().substr(s.transcript().size() - last.size()), last);
+}
+
 }  // namespace
 }  // namespace dotmenu
