@@ -1,0 +1,95 @@
+// The bash completion of the four programs (package/bash-completion), run in
+// a bash that sources it, as bash-completion does on a command's first use,
+// over a folder of files and directories.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace dotmenu {
+namespace {
+
+const std::string kCompletion = std::string(DOTMENU_SOURCE_DIR) + "/package/bash-completion";
+
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// What bash's standard output holds after `script`, run in `dir` once the
+// completion is sourced.
+std::string bash_output(const std::string& dir, const std::string& script) {
+  std::string command = "cd " + quoted(dir) + " && bash --norc --noprofile -c " +
+                        quoted("source " + quoted(kCompletion) + " || exit 9\n" + script) + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return "popen failed";
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+// The completions bash offers for the last of `words`, one a line, sorted.
+std::string completions(const std::string& dir, const std::vector<std::string>& words) {
+  std::string array;
+  for (const std::string& w : words) array += " " + quoted(w);
+  std::string program = words[0];
+  std::string function = "_" + std::string(program == "dotmenu" ? "dotmenu" : "dotmenu_" + program.substr(8));
+  return bash_output(dir, "COMP_WORDS=(" + array + ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
+                              function + "\nprintf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort");
+}
+
+TEST(Completion, OptionsFilesAndDirectories) {
+  TempDir dir;
+  dir.write("tour.txt", "");
+  dir.write("my doc.txt", "");
+  mkdir((dir.path() / "site").c_str(), 0755);
+  mkdir((dir.path() / "sub dir").c_str(), 0755);
+  const std::string everything = "my doc.txt\nsite\nsub dir\ntour.txt\n";
+  const std::string folders = "site\nsub dir\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"dotmenu", ""}, everything, "dotmenu's DOCUMENT: any file"},
+      {{"dotmenu", "t"}, "tour.txt\n", "a file by its first letters"},
+      {{"dotmenu", "my"}, "my doc.txt\n", "a name with a blank stays one word"},
+      {{"dotmenu", "--"}, "--help\n--version\n", "dotmenu's options"},
+      {{"dotmenu", "tour.txt", ""}, "c\nf\n", "dotmenu's OPTION word"},
+      {{"dotmenu", "tour.txt", "c", ""}, "\n", "nothing after the OPTION"},
+      {{"dotmenu-check", "--"}, "--\n--dot\n--help\n--pages\n--tree\n--version\n", "dotmenu-check's options"},
+      {{"dotmenu-check", "--pages", "tour.txt", ""}, everything, "every FILE"},
+      {{"dotmenu-check", "--", "-"}, "\n", "after --, only files"},
+      {{"dotmenu-html", "--r"}, "--replace\n", "dotmenu-html's options"},
+      {{"dotmenu-html", ""}, everything, "dotmenu-html's DOCUMENT"},
+      {{"dotmenu-html", "tour.txt", ""}, folders, "its DIR: directories only"},
+      {{"dotmenu-html", "--max-pages", ""}, "\n", "the number of --max-pages"},
+      {{"dotmenu-html", "--max-pages", "9", "--replace", "tour.txt", "s"}, folders, "DIR after options"},
+      {{"dotmenu-html", "--", "tour.txt", "site", ""}, "c\nf\n", "the OPTION after DOCUMENT and DIR"},
+      {{"dotmenu-lsp", ""}, "--help\n--stdio\n--version\n-h\n", "dotmenu-lsp's options"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(completions(dir.path().string(), c.words), c.want);
+  }
+}
+
+TEST(Completion, SourcingItRegistersEveryProgram) {
+  TempDir dir;
+  EXPECT_EQ(bash_output(dir.path().string(), "complete -p dotmenu dotmenu-check dotmenu-html dotmenu-lsp"),
+            "complete -o filenames -F _dotmenu dotmenu\n"
+            "complete -o filenames -F _dotmenu_check dotmenu-check\n"
+            "complete -o filenames -F _dotmenu_html dotmenu-html\n"
+            "complete -F _dotmenu_lsp dotmenu-lsp\n");
+}
+
+}  // namespace
+}  // namespace dotmenu
