@@ -37,12 +37,14 @@ std::string bash_output(const std::string& dir, const std::string& script) {
 
 // The completions bash offers for the last of `words`, one a line, sorted.
 std::string completions(const std::string& dir, const std::vector<std::string>& words) {
-  std::string array;
-  for (const std::string& w : words) array += " " + quoted(w);
-  std::string program = words[0];
-  std::string function = "_" + std::string(program == "dotmenu" ? "dotmenu" : "dotmenu_" + program.substr(8));
-  return bash_output(dir, "COMP_WORDS=(" + array + ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
-                              function + "\nprintf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort");
+  // dotmenu's function is _dotmenu, dotmenu-check's _dotmenu_check, and so on.
+  std::string function = "_dotmenu";
+  if (words[0] != "dotmenu") function.append("_").append(words[0].substr(8));
+  std::string script = "COMP_WORDS=(";
+  for (const std::string& w : words) script.append(" ").append(quoted(w));
+  script.append(")\nCOMP_CWORD=").append(std::to_string(words.size() - 1)).append("\n");
+  script.append(function).append("\nprintf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort");
+  return bash_output(dir, script);
 }
 
 TEST(Completion, OptionsFilesAndDirectories) {
