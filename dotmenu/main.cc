@@ -95,11 +95,13 @@ void report_size(const dotmenu::TerminalConsole& console) {
 
 // The tour beside the program: PREFIX/bin/dotmenu has it in
 // PREFIX/share/doc/dotmenu/examples (an install, the package, the unpacked
-// archive), a build folder in the sources has it in ../examples.
-std::string installed_tour() {
+// archive), a build folder in the sources has it in ../examples. The
+// program's folder is the one /proc names, or where /proc is missing (a
+// bare chroot) the one it was started by.
+std::string installed_tour(const char* started_as) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(started_as);
   dir.erase(dir.rfind('/') + 1);  // no slash: nothing is left, and the tour is looked for from here
   return dotmenu::tour_beside(dir.empty() ? std::string(".") : dir, {DOTMENU_TOUR_FROM_PROGRAM, "../examples/tour.txt"});
 }
@@ -129,7 +131,7 @@ void report_write_error(int error) {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   bool asks_for_help = args.size() >= 2 && (args[1] == "--help" || args[1] == "-h");
-  std::string tour = asks_for_help || args.size() < 2 ? installed_tour() : std::string();
+  std::string tour = asks_for_help || args.size() < 2 ? installed_tour(argc > 0 ? argv[0] : "") : std::string();
   if (args.size() < 2 && isatty(2) == 1) first_contact = dotmenu::how_to_start(tour);
   if (dotmenu::answer_info_request(args, tour)) {
     if (std::fflush(stdout) == 0) return 0;

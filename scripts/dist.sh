@@ -77,7 +77,8 @@ case $kind in
     rm -f "$out/$name.zip"
     (cd "$stage" && find "$name" -type f | LC_ALL=C sort >"$stage/files" &&
       touch -d "@$stamp" $(cat "$stage/files") &&
-      cmake -E tar cf "$out/$name.zip" --format=zip --mtime="@$stamp" --files-from="$stage/files")
+      cmake -E tar cf "$out/$name.zip" --format=zip --mtime="$(date -u -d "@$stamp" '+%Y-%m-%d %H:%M:%S') UTC" \
+        --files-from="$stage/files")
     sums "$name.zip"
     echo "$tree/$name.zip, $tree/SHA256SUMS"
     ;;
