@@ -25,6 +25,7 @@ fonts-dejavu-core
 g++-mingw-w64-x86-64
 wine64
 nlohmann-json3-dev neovim
+tmux
 "
 
 need=""
