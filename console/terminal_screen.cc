@@ -104,21 +104,12 @@ struct Cursor {
   }
 };
 
-// Takes the sequence at `at` (this console writes only SGR, ED and CUP);
-// returns where the next byte is.
+// Takes the sequence at `at` (this console writes only SGR, ED and CUP, and
+// only CUP moves the cursor); returns the index of its last byte.
 std::size_t take_sequence(std::string_view s, std::size_t at, Cursor& cursor) {
-  int params[2] = {0, 0};
-  int index = 0;
-  std::size_t i = at + 2;
-  for (; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
-    if (s[i] == ';') {
-      index = 1;
-    } else if (params[index] < 10000) {
-      params[index] = params[index] * 10 + (s[i] - '0');
-    }
-  }
-  if (i < s.size() && s[i] == 'H') cursor.place(params[0], params[1]);
-  return i;
+  OwnSequence seq = read_own_sequence(s, at);
+  if (seq.final == 'H') cursor.place(seq.first, seq.second);
+  return seq.end - 1;
 }
 
 }  // namespace

@@ -128,18 +128,9 @@ void WindowsOutput::write_by_api(const std::string& bytes) {
     if (esc == std::string::npos) esc = bytes.size();
     write_text(bytes.data() + from, esc - from);
     if (esc == bytes.size()) break;
-    int params[2] = {0, 0};
-    int index = 0;
-    std::size_t i = esc + 2;
-    for (; i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';'); ++i) {
-      if (bytes[i] == ';') {
-        index = 1;
-      } else {
-        params[index] = params[index] * 10 + (bytes[i] - '0');
-      }
-    }
-    if (i < bytes.size()) do_sequence(bytes[i], params[0], params[1]);
-    from = i + 1;
+    OwnSequence seq = read_own_sequence(bytes, esc);
+    if (seq.final != 0) do_sequence(seq.final, seq.first, seq.second);
+    from = seq.end;
   }
 }
 

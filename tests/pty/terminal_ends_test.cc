@@ -26,19 +26,12 @@ namespace {
 constexpr int kPromptRow = 5;  // of the worked example's top block
 constexpr std::string_view kPromptEnd = "esc is quit ?";
 
-// `count` numbered lines, "KEY line 1" and on.
-std::string numbered(char key, int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += std::string(1, key) + " line " + std::to_string(i) + "\n";
-  return text;
-}
-
 // A top block of three lines with two children: a of 30 lines (two pages)
 // and b of 21, whose screen is 24 rows.
 std::string sizes_document() {
   std::string text = "\n.aaaaa Top\none\ntwo\nthree\n.ytop\n.zzz\n";
-  text += ".atopa Long\n" + numbered('a', 30) + ".ylng\n.zaaaaa\n";
-  text += ".atopb Lines21\n" + numbered('b', 21) + ".yb21\n.zaaaaa\n";
+  text += ".atopa Long\n" + numbered_lines('a', 30) + ".ylng\n.zaaaaa\n";
+  text += ".atopb Lines21\n" + numbered_lines('b', 21) + ".yb21\n.zaaaaa\n";
   return crlf(text);
 }
 

@@ -88,13 +88,20 @@ bool shows(const PtySession& s, const std::string& text) {
   return false;
 }
 
+// The tour started on a terminal of 80 by 25, with option c or without.
+Launch tour_launch(bool codes_on) {
+  std::vector<std::string> words = {kTour};
+  if (codes_on) words.push_back("c");
+  return launch_in(DOTMENU_SOURCE_DIR, words);
+}
+
 class TourBlock : public testing::TestWithParam<Block> {};
 
 TEST_P(TourBlock, KeepsItsFirstRowInSight) {
   const Block& b = GetParam();
   std::string first;
   {
-    PtySession s(launch_in(DOTMENU_SOURCE_DIR, {kTour}));
+    PtySession s(tour_launch(false));
     if (!s.ok()) GTEST_SKIP() << s.failure();
     type_and_settle(s, "");
     type_and_settle(s, b.keys);
@@ -107,9 +114,7 @@ TEST_P(TourBlock, KeepsItsFirstRowInSight) {
   }
   for (bool codes_on : {false, true}) {
     SCOPED_TRACE(codes_on ? "with option c" : "without");
-    std::vector<std::string> words = {kTour};
-    if (codes_on) words.push_back("c");
-    PtySession s(launch_in(DOTMENU_SOURCE_DIR, words));
+    PtySession s(tour_launch(codes_on));
     if (!s.ok()) GTEST_SKIP() << s.failure();
     type_and_settle(s, "");
     type_and_settle(s, b.keys);
@@ -140,9 +145,7 @@ TEST(Tour, LongBlocksLastPageKeepsTheLineToRemember) {
   const std::string remember = ">> This line comes again near the top of the third page. Remember it.";
   for (bool codes_on : {false, true}) {
     SCOPED_TRACE(codes_on ? "with option c" : "without");
-    std::vector<std::string> words = {kTour};
-    if (codes_on) words.push_back("c");
-    PtySession s(launch_in(DOTMENU_SOURCE_DIR, words));
+    PtySession s(tour_launch(codes_on));
     if (!s.ok()) GTEST_SKIP() << s.failure();
     type_and_settle(s, "");
     type_and_settle(s, "d");
