@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,6 +164,16 @@ class Walk {
   bool reached(std::size_t feed) const;
 
  private:
+  // One page of a display whose first counted line feed is `table_.line_feeds[first]`.
+  struct PageStep {
+    bool last;         // the display ends with this page
+    std::size_t end;   // the first byte the page does not show
+    std::size_t next;  // !last: the index of the next page's first counted line feed
+  };
+  PageStep page_from(std::size_t first) const;
+  std::size_t first_counted(const WalkedBlock& b) const;
+  void display(WalkedBlock& b) const;
+  void index_choices();
   void walk_blocks();
   void walk_lines();
   void reach_blocks();
@@ -179,7 +190,7 @@ class Walk {
   std::vector<WalkedBlock> blocks_;       // in file order
   std::vector<Step> choice_steps_;        // the step from each of `table_.choice_lines`
   std::vector<Step> up_steps_;            // the step from each of `table_.up_lines`
-  std::vector<std::vector<Page>> pages_;  // the pages of each of `blocks_`
+  std::vector<std::size_t> next_choice_;  // for each line feed, the index of the first choice line from it on
   Outline outline_;
 };
 
