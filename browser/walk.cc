@@ -19,6 +19,18 @@ constexpr std::size_t kMaxAdvance = 23;
 // A full page declines to turn when a choice line opens this few bytes after its last line feed.
 constexpr std::size_t kLookahead = 2;
 
+// For each line feed, the index of the first line of `lines` from it on;
+// the number of line feeds when none is left.
+std::vector<std::size_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
+  std::vector<std::size_t> next(feeds.size() + 1, feeds.size());
+  auto line = lines.rbegin();
+  for (std::size_t i = feeds.size(); i-- > 0;) {
+    while (line != lines.rend() && *line > feeds[i]) ++line;
+    next[i] = line != lines.rend() && *line == feeds[i] ? i : next[i + 1];
+  }
+  return next;
+}
+
 }  // namespace
 
 const CommandKey* command_key_of(unsigned char key) {
@@ -46,7 +58,7 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8)
 
 Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, DotLineTable table)
     : document_(document), codes_(codes), utf8_(utf8), length_(document_length(document)), table_(std::move(table)) {
-  index_choices();
+  index_lines();
   walk_blocks();
   walk_lines();
   reach_blocks();
@@ -59,9 +71,8 @@ std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFill
 const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
-  auto it = std::lower_bound(blocks_.begin(), blocks_.end(), feed,
-                             [](const WalkedBlock& b, std::size_t f) { return b.feed < f; });
-  return it != blocks_.end() && it->feed == feed ? &*it : nullptr;
+  if (feed >= block_of_feed_.size() || block_of_feed_[feed] == 0) return nullptr;
+  return &blocks_[block_of_feed_[feed] - 1u];
 }
 
 const WalkedBlock* Walk::find(std::string_view code) const {
@@ -90,10 +101,7 @@ Walk::PageStep Walk::page_from(std::size_t first) const {
 }
 
 // The index of the first counted line feed of a block's first page.
-std::size_t Walk::first_counted(const WalkedBlock& b) const {
-  const std::vector<std::size_t>& feeds = table_.line_feeds;
-  return static_cast<std::size_t>(std::upper_bound(feeds.begin(), feeds.end(), b.feed + kHeaderBytes) - feeds.begin());
-}
+std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_[b.feed + kHeaderBytes + 1]; }
 
 std::vector<Page> Walk::pages(const WalkedBlock& b) const {
   std::vector<Page> out;
@@ -133,18 +141,20 @@ void Walk::display(WalkedBlock& b) const {
   }
 }
 
-// Every block `find_block` can find: the first dot line of each code.
+// Every block `find_block` can find: the first dot line of each code, in file order.
 void Walk::walk_blocks() {
   std::span<const IndexedCode> all = codes_.with_prefix("");
-  blocks_.reserve(all.size());
-  for (const IndexedCode& c : all) {
-    WalkedBlock b;
-    b.feed = c.feed;
-    b.code = std::string(c.code);
-    blocks_.push_back(std::move(b));
-  }
-  std::sort(blocks_.begin(), blocks_.end(), [](const WalkedBlock& a, const WalkedBlock& b) { return a.feed < b.feed; });
-  for (WalkedBlock& b : blocks_) {
+  std::vector<const IndexedCode*> in_order;
+  in_order.reserve(all.size());
+  for (const IndexedCode& c : all) in_order.push_back(&c);
+  std::sort(in_order.begin(), in_order.end(), [](const IndexedCode* a, const IndexedCode* b) { return a->feed < b->feed; });
+  blocks_.resize(in_order.size());
+  block_of_feed_.assign(length_ + 1, 0);
+  for (std::size_t i = 0; i < in_order.size(); ++i) {
+    WalkedBlock& b = blocks_[i];
+    b.feed = in_order[i]->feed;
+    b.code = std::string(in_order[i]->code);
+    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i + 1);
     display(b);
     b.down = down_step_at(b.shown_end);
     b.up = up_step_at(b.shown_end);
@@ -152,16 +162,19 @@ void Walk::walk_blocks() {
   }
 }
 
-// For each line feed, the index of the first choice line from it on; the
-// number of line feeds when none is left.
-void Walk::index_choices() {
+// The tables every display and step reads, so that none searches: how many
+// line feeds stand before each byte, and from each line feed on, where the
+// next choice line and up line are.
+void Walk::index_lines() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
-  next_choice_.assign(feeds.size() + 1, feeds.size());
-  auto choice = table_.choice_lines.rbegin();
-  for (std::size_t i = feeds.size(); i-- > 0;) {
-    while (choice != table_.choice_lines.rend() && *choice > feeds[i]) ++choice;
-    next_choice_[i] = choice != table_.choice_lines.rend() && *choice == feeds[i] ? i : next_choice_[i + 1];
+  feeds_before_.assign(length_ + 2, 0);
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
+    feeds_before_[p] = static_cast<std::uint16_t>(i);
+    if (i < feeds.size() && feeds[i] == p) ++i;
   }
+  next_choice_ = next_of(feeds, table_.choice_lines);
+  next_up_ = next_of(feeds, table_.up_lines);
 }
 
 void Walk::walk_lines() {
@@ -171,16 +184,16 @@ void Walk::walk_lines() {
 
 // Each step scans forward from a few bytes back for the first line of its
 // kind whose line feed lies after where it starts; the table holds them in order.
-std::size_t Walk::first_line_after(const std::vector<std::size_t>& lines, std::size_t text_pos,
+std::size_t Walk::first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos,
                                    std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
-  auto it = std::upper_bound(lines.begin(), lines.end(), from);
-  return it == lines.end() ? kNoDotLine : *it;
+  std::size_t line = next[feeds_before_[from + 1]];
+  return line < table_.line_feeds.size() ? table_.line_feeds[line] : kNoDotLine;
 }
 
 Step Walk::down_step_at(std::size_t text_pos) const {
-  std::size_t feed = first_line_after(table_.choice_lines, text_pos, kDownReach);
+  std::size_t feed = first_line_after(next_choice_, text_pos, kDownReach);
   if (feed == kNoDotLine) return {};
   std::string prefix(kChildPrefixBytes, kConfigChars[kFillerLetter]);
   for (std::size_t i = 1; i < kChildPrefixBytes; ++i) {
@@ -190,7 +203,7 @@ Step Walk::down_step_at(std::size_t text_pos) const {
 }
 
 Step Walk::up_step_at(std::size_t text_pos) const {
-  std::size_t feed = first_line_after(table_.up_lines, text_pos, kUpReach);
+  std::size_t feed = first_line_after(next_up_, text_pos, kUpReach);
   if (feed == kNoDotLine) return {};
   if (is_top_marker(document_, feed)) return {StepKind::kTopMarker, feed, ""};
   const char* code = reinterpret_cast<const char*>(document_.data()) + feed + 1 + kSearchKeyCode;

@@ -1,6 +1,7 @@
 #include "check/family_checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
@@ -161,14 +162,18 @@ SharedStems check_shared_stems(const Source& source, const Walk& walk) {
     std::string_view prefix;
     std::size_t choice;
     const AuthorBlock* block;
+    std::uint32_t key;  // the four bytes of `prefix` as one number, the first highest: sorted as the bytes are
   };
   std::vector<Parent> parents;
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (const WalkedBlock* r = parent_run(source, walk, b)) parents.push_back({r->down.code, b.choice, &b});
+    const WalkedBlock* r = parent_run(source, walk, b);
+    if (r == nullptr) continue;
+    std::uint32_t key = 0;
+    for (char c : r->down.code) key = key << 8 | static_cast<unsigned char>(c);
+    parents.push_back({r->down.code, b.choice, &b, key});
   }
-  std::sort(parents.begin(), parents.end(), [](const Parent& a, const Parent& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.choice < b.choice;
-  });
+  std::sort(parents.begin(), parents.end(),
+            [](const Parent& a, const Parent& b) { return a.key != b.key ? a.key < b.key : a.choice < b.choice; });
   for (auto group = parents.begin(); group != parents.end();) {
     auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
     // A pointer and a count, which every standard library's span takes.
