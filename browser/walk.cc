@@ -141,25 +141,26 @@ void Walk::display(WalkedBlock& b) const {
   }
 }
 
-// Every block `find_block` can find: the first dot line of each code, in file order.
+// Every block `find_block` can find: the first dot line of each code, in
+// file order, which the line feeds give without a sort.
 void Walk::walk_blocks() {
   std::span<const IndexedCode> all = codes_.with_prefix("");
-  std::vector<const IndexedCode*> in_order;
-  in_order.reserve(all.size());
-  for (const IndexedCode& c : all) in_order.push_back(&c);
-  std::sort(in_order.begin(), in_order.end(), [](const IndexedCode* a, const IndexedCode* b) { return a->feed < b->feed; });
-  blocks_.resize(in_order.size());
   block_of_feed_.assign(length_ + 1, 0);
-  for (std::size_t i = 0; i < in_order.size(); ++i) {
-    WalkedBlock& b = blocks_[i];
-    b.feed = in_order[i]->feed;
-    b.code = std::string(in_order[i]->code);
-    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i + 1);
+  for (const IndexedCode& c : all) block_of_feed_[c.feed] = 1;
+  blocks_.resize(all.size());
+  std::size_t i = 0;
+  for (std::size_t feed : table_.line_feeds) {
+    if (block_of_feed_[feed] == 0) continue;
+    WalkedBlock& b = blocks_[i++];
+    b.feed = feed;
+    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + feed + kSearchKeyCode, kCodeBytes);
+    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i);
     display(b);
     b.down = down_step_at(b.shown_end);
     b.up = up_step_at(b.shown_end);
     b.title = title_of(b.feed, b.shown_end);
   }
+  blocks_.resize(i);
 }
 
 // The tables every display and step reads, so that none searches: how many

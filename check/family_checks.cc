@@ -89,12 +89,14 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   std::size_t line = s.line_of_feed(child_feed);
   const DotLine* d = s.structure.dot_at(line);
   if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
+  const CommandKey* c = command_key_of(key);
+  if (c == nullptr && key != kCodeKey) return;
   std::string child = quoted(s.code_at(child_feed));
   // At the key that ends the child's code, unless a line end cut the code
   // short and the key stands on a later line.
   std::size_t at = child_feed + kSearchKeyLetter;
   std::size_t column = s.lines.number_at(at) == line ? s.lines.column_at(at) : kLineColumn;
-  if (const CommandKey* c = command_key_of(key)) {
+  if (c != nullptr) {
     out.explained.headers.insert(line);
     out.reports.add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why}, column);
   } else if (key == kCodeKey) {
