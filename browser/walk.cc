@@ -21,12 +21,12 @@ constexpr std::size_t kLookahead = 2;
 
 // For each line feed, the index of the first line of `lines` from it on;
 // the number of line feeds when none is left.
-std::vector<std::size_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
-  std::vector<std::size_t> next(feeds.size() + 1, feeds.size());
+std::vector<std::uint16_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
+  std::vector<std::uint16_t> next(feeds.size() + 1, static_cast<std::uint16_t>(feeds.size()));
   auto line = lines.rbegin();
   for (std::size_t i = feeds.size(); i-- > 0;) {
     while (line != lines.rend() && *line > feeds[i]) ++line;
-    next[i] = line != lines.rend() && *line == feeds[i] ? i : next[i + 1];
+    next[i] = line != lines.rend() && *line == feeds[i] ? static_cast<std::uint16_t>(i) : next[i + 1];
   }
   return next;
 }
@@ -72,8 +72,10 @@ std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFill
 const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
-  if (feed >= block_of_feed_.size() || block_of_feed_[feed] == 0) return nullptr;
-  return &blocks_[block_of_feed_[feed] - 1u];
+  if (feed >= length_) return nullptr;
+  std::size_t line = feeds_before_[feed];
+  if (line >= table_.line_feeds.size() || table_.line_feeds[line] != feed || block_of_line_[line] == 0) return nullptr;
+  return &blocks_[block_of_line_[line] - 1u];
 }
 
 namespace {
@@ -181,7 +183,7 @@ void Walk::display(WalkedBlock& b) const {
   b.shown_end = start;
   if (start >= length_) return;
   std::size_t first = first_counted(b);
-  std::size_t until = std::min(next_choice_[first], table_.line_feeds.size());
+  std::size_t until = std::min<std::size_t>(next_choice_[first], table_.line_feeds.size());
   constexpr std::size_t kFullTurn = 2 * kMaxAdvance - 1;
   std::size_t full = until - first >= kFullTurn ? (until - first - kFullTurn) / kMaxAdvance + 1 : 0;
   b.pages = static_cast<int>(full);
@@ -200,23 +202,24 @@ void Walk::display(WalkedBlock& b) const {
 // Every block `find_block` can find: the first dot line of each code, in
 // file order, which the line feeds give without a sort.
 void Walk::walk_blocks() {
-  std::span<const IndexedCode> all = all_codes_;
-  block_of_feed_.assign(length_ + 1, 0);
-  for (const IndexedCode& c : all) block_of_feed_[c.feed] = 1;
-  blocks_.resize(all.size());
-  std::size_t i = 0;
-  for (std::size_t feed : table_.line_feeds) {
-    if (block_of_feed_[feed] == 0) continue;
-    WalkedBlock& b = blocks_[i++];
-    b.feed = feed;
-    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + feed + kSearchKeyCode, kCodeBytes);
-    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i);
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  block_of_line_.assign(feeds.size(), 0);
+  for (const IndexedCode& c : all_codes_) {
+    std::size_t line = feeds_before_[c.feed];
+    if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
+  }
+  blocks_.reserve(all_codes_.size());
+  for (std::size_t line = 0; line < feeds.size(); ++line) {
+    if (block_of_line_[line] == 0) continue;
+    WalkedBlock& b = blocks_.emplace_back();
+    b.feed = feeds[line];
+    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
+    block_of_line_[line] = static_cast<std::uint16_t>(blocks_.size());
     display(b);
     b.down = down_step_at(b.shown_end);
     b.up = up_step_at(b.shown_end);
     b.title = title_of(b.feed, b.shown_end);
   }
-  blocks_.resize(i);
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -234,14 +237,32 @@ void Walk::index_lines() {
   next_up_ = next_of(feeds, table_.up_lines);
 }
 
+// Which block reads each choice line and up line with its own step: the
+// step from such a line is that block's.
 void Walk::walk_lines() {
-  for (std::size_t feed : table_.choice_lines) choice_steps_.push_back(down_step_at(down_step_from(feed)));
-  for (std::size_t feed : table_.up_lines) up_steps_.push_back(up_step_at(up_step_from(feed)));
+  reader_of_line_.assign(table_.line_feeds.size(), 0);
+  auto read = [&](const Step& s, std::size_t block) {
+    if (s.kind == StepKind::kNone) return;
+    std::uint16_t& reader = reader_of_line_[feeds_before_[s.feed]];
+    if (reader == 0) reader = static_cast<std::uint16_t>(block + 1);
+  };
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    read(blocks_[i].down, i);
+    read(blocks_[i].up, i);
+  }
+}
+
+// The block whose step reads the line at `feed`, or null.
+const WalkedBlock* Walk::reader_of(std::size_t feed) const {
+  if (feed >= length_) return nullptr;
+  std::size_t line = feeds_before_[feed];
+  if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
+  return &blocks_[reader_of_line_[line] - 1u];
 }
 
 // Each step scans forward from a few bytes back for the first line of its
 // kind whose line feed lies after where it starts; the table holds them in order.
-std::size_t Walk::first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos,
+std::size_t Walk::first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos,
                                    std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
@@ -267,15 +288,16 @@ Step Walk::up_step_at(std::size_t text_pos) const {
   return {StepKind::kCode, feed, std::string(code, kCodeBytes)};
 }
 
+// A line of one kind is read by the one step of its kind.
 Step Walk::step_from_choice_line(std::size_t feed) const {
-  auto it = std::lower_bound(table_.choice_lines.begin(), table_.choice_lines.end(), feed);
-  if (it != table_.choice_lines.end() && *it == feed) return choice_steps_[it - table_.choice_lines.begin()];
+  const WalkedBlock* b = reader_of(feed);
+  if (b != nullptr && b->down.kind == StepKind::kCode && b->down.feed == feed) return b->down;
   return down_step_at(down_step_from(feed));
 }
 
 Step Walk::step_from_up_line(std::size_t feed) const {
-  auto it = std::lower_bound(table_.up_lines.begin(), table_.up_lines.end(), feed);
-  if (it != table_.up_lines.end() && *it == feed) return up_steps_[it - table_.up_lines.begin()];
+  const WalkedBlock* b = reader_of(feed);
+  if (b != nullptr && b->up.kind != StepKind::kNone && b->up.feed == feed) return b->up;
   return up_step_at(up_step_from(feed));
 }
 
@@ -314,6 +336,9 @@ void Walk::reach_blocks() {
   const WalkedBlock* top_block = top();
   if (top_block == nullptr) return;
   std::vector<std::size_t> queue;
+  // Room for every block: the pages of what is never reached are never touched.
+  outline_.blocks.reserve(blocks_.size());
+  queue.reserve(blocks_.size());
   reach_index(top_block->feed, queue);
   ++outline_.blocks[0].reaches;
   for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);

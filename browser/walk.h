@@ -181,10 +181,11 @@ class Walk {
   void index_lines();
   void walk_blocks();
   void walk_lines();
+  const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
   std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
   void visit(std::size_t index, std::vector<std::size_t>& queue);
-  std::size_t first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos, std::size_t reach) const;
+  std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
   void index_codes();
   std::size_t slot_of(std::uint64_t key) const;
@@ -195,15 +196,16 @@ class Walk {
   std::size_t length_;                    // the bytes before the end marker
   DotLineTable table_;
   std::vector<WalkedBlock> blocks_;       // in file order
-  std::vector<Step> choice_steps_;        // the step from each of `table_.choice_lines`
-  std::vector<Step> up_steps_;            // the step from each of `table_.up_lines`
+  // For each line feed, 1 + the index of the first block whose down or up
+  // step reads the line it opens, or 0 when none does.
+  std::vector<std::uint16_t> reader_of_line_;
   std::vector<std::uint16_t> feeds_before_;  // for each byte, how many line feeds stand before it
-  std::vector<std::size_t> next_choice_;  // for each line feed, the index of the first choice line from it on
-  std::vector<std::size_t> next_up_;      // and of the first up line
-  // For each byte, 1 + the index in `blocks_` of the block whose header line's line feed it is; else 0.
-  // A dot line takes three bytes at least, so a document holds fewer blocks than this counts.
-  std::vector<std::uint16_t> block_of_feed_;
-  static_assert(kDocumentSpace / 3 < 0xFFFF);
+  std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
+  std::vector<std::uint16_t> next_up_;      // and of the first up line
+  // For each line feed, 1 + the index in `blocks_` of the block whose header line it opens; else 0.
+  // Line feeds, and blocks, are fewer than the bytes, which this counts.
+  std::vector<std::uint16_t> block_of_line_;
+  static_assert(kDocumentSpace < 0xFFFF);
   // An open-addressed table over the index's codes: for each slot, 1 + the
   // index of the code with that five-byte key, or of a code with that
   // four-byte prefix; 0 when empty. A key holds its byte count above its

@@ -23,20 +23,24 @@ int column_after(unsigned char c, bool utf8, int column) {
 
 }  // namespace
 
-LineTable::LineTable(std::string_view text) : text_(text), feeds_before_(text.size() + 1, 0) {
+LineTable::LineTable(std::string_view text) : text_(text) {
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
-  // Every pass asks for lines by position again and again: counted once, for each byte.
+  // Every pass asks for lines by position again and again: counted once, for
+  // each byte of a text the browser can hold; a longer one is searched.
+  if (text.size() >= kCountedBytes) return;
+  feeds_before_.resize(text.size() + 1);
   std::size_t i = 0;
   for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
-    feeds_before_[p] = static_cast<std::uint32_t>(i);
+    feeds_before_[p] = static_cast<std::uint16_t>(i);
     if (i < feeds_.size() && feeds_[i] == p) ++i;
   }
 }
 
 std::size_t LineTable::feeds_before(std::size_t pos) const {
-  return pos < feeds_before_.size() ? feeds_before_[pos] : feeds_.size();
+  if (pos < feeds_before_.size()) return feeds_before_[pos];
+  return static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
 }
 
 std::size_t LineTable::count() const {

@@ -41,7 +41,8 @@ class LineTable {
 
   std::string_view text_;
   std::vector<std::size_t> feeds_;           // the position of every line feed, in order
-  std::vector<std::uint32_t> feeds_before_;  // for each byte of `text_` and the end, `feeds_before` it
+  std::vector<std::uint16_t> feeds_before_;  // for each byte of `text_` and the end, `feeds_before` it
+  static constexpr std::size_t kCountedBytes = 0xFFFF;  // a text this long or longer has no `feeds_before_`
 };
 
 /// The screen column after `bytes` are written from column `column`: a tab
