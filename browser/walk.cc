@@ -61,7 +61,6 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, Dot
   index_lines();
   index_codes();
   walk_blocks();
-  walk_lines();
   reach_blocks();
 }
 
@@ -75,7 +74,39 @@ const WalkedBlock* Walk::block_at(std::size_t feed) const {
   if (feed >= length_) return nullptr;
   std::size_t line = feeds_before_[feed];
   if (line >= table_.line_feeds.size() || table_.line_feeds[line] != feed || block_of_line_[line] == 0) return nullptr;
-  return &blocks_[block_of_line_[line] - 1u];
+  return &record(block_of_line_[line] - 1u);
+}
+
+const std::vector<WalkedBlock>& Walk::blocks() const {
+  if (records_.all.size() != records_.feeds.size()) {
+    records_.all.clear();
+    records_.all.reserve(records_.feeds.size());
+    for (std::size_t i = 0; i < records_.feeds.size(); ++i) records_.all.push_back(record(i));
+  }
+  return records_.all;
+}
+
+// The record of block `i`, made the first time it is asked for. The reach
+// is complete before any record is asked for from outside, so a record made
+// later holds no reach.
+WalkedBlock& Walk::record(std::size_t i) const {
+  std::unique_ptr<WalkedBlock>& made = records_.made[i];
+  if (made) return *made;
+  made = std::make_unique<WalkedBlock>();
+  WalkedBlock& b = *made;
+  b.feed = records_.feeds[i];
+  b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
+  display(b);
+  b.down = down_step_at(b.shown_end);
+  b.up = up_step_at(b.shown_end);
+  b.title = title_of(b.feed, b.shown_end);
+  // The step from each line it reads is its own.
+  for (const Step* s : {&b.down, &b.up}) {
+    if (s->kind == StepKind::kNone) continue;
+    std::uint16_t& reader = reader_of_line_[feeds_before_[s->feed]];
+    if (reader == 0) reader = static_cast<std::uint16_t>(i + 1);
+  }
+  return b;
 }
 
 namespace {
@@ -200,26 +231,23 @@ void Walk::display(WalkedBlock& b) const {
 }
 
 // Every block `find_block` can find: the first dot line of each code, in
-// file order, which the line feeds give without a sort.
+// file order, which the line feeds give without a sort. Their records are
+// made as they are asked for.
 void Walk::walk_blocks() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
   block_of_line_.assign(feeds.size(), 0);
+  reader_of_line_.assign(feeds.size(), 0);
   for (const IndexedCode& c : all_codes_) {
     std::size_t line = feeds_before_[c.feed];
     if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
   }
-  blocks_.reserve(all_codes_.size());
+  records_.feeds.reserve(all_codes_.size());
   for (std::size_t line = 0; line < feeds.size(); ++line) {
     if (block_of_line_[line] == 0) continue;
-    WalkedBlock& b = blocks_.emplace_back();
-    b.feed = feeds[line];
-    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
-    block_of_line_[line] = static_cast<std::uint16_t>(blocks_.size());
-    display(b);
-    b.down = down_step_at(b.shown_end);
-    b.up = up_step_at(b.shown_end);
-    b.title = title_of(b.feed, b.shown_end);
+    records_.feeds.push_back(feeds[line]);
+    block_of_line_[line] = static_cast<std::uint16_t>(records_.feeds.size());
   }
+  records_.made.resize(records_.feeds.size());
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -237,27 +265,12 @@ void Walk::index_lines() {
   next_up_ = next_of(feeds, table_.up_lines);
 }
 
-// Which block reads each choice line and up line with its own step: the
-// step from such a line is that block's.
-void Walk::walk_lines() {
-  reader_of_line_.assign(table_.line_feeds.size(), 0);
-  auto read = [&](const Step& s, std::size_t block) {
-    if (s.kind == StepKind::kNone) return;
-    std::uint16_t& reader = reader_of_line_[feeds_before_[s.feed]];
-    if (reader == 0) reader = static_cast<std::uint16_t>(block + 1);
-  };
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    read(blocks_[i].down, i);
-    read(blocks_[i].up, i);
-  }
-}
-
-// The block whose step reads the line at `feed`, or null.
+// The block whose record has a step that reads the line at `feed`, or null.
 const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
   std::size_t line = feeds_before_[feed];
   if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
-  return &blocks_[reader_of_line_[line] - 1u];
+  return records_.made[reader_of_line_[line] - 1u].get();
 }
 
 // Each step scans forward from a few bytes back for the first line of its
@@ -337,8 +350,8 @@ void Walk::reach_blocks() {
   if (top_block == nullptr) return;
   std::vector<std::size_t> queue;
   // Room for every block: the pages of what is never reached are never touched.
-  outline_.blocks.reserve(blocks_.size());
-  queue.reserve(blocks_.size());
+  outline_.blocks.reserve(records_.feeds.size());
+  queue.reserve(records_.feeds.size());
   reach_index(top_block->feed, queue);
   ++outline_.blocks[0].reaches;
   for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);
@@ -364,7 +377,7 @@ void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
 
 // The outline index of the block at `feed`, added (and queued) when new.
 std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
-  WalkedBlock& b = blocks_[static_cast<std::size_t>(block_at(feed) - blocks_.data())];
+  WalkedBlock& b = record(block_of_line_[feeds_before_[feed]] - 1u);
   if (b.reach) return *b.reach;
   b.reach = outline_.blocks.size();
   outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});

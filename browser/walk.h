@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -129,8 +130,9 @@ class Walk {
   static std::string top_code();
   /// The top block's record; null when no header line holds the top code.
   const WalkedBlock* top() const;
-  /// Every block `find_block` can find, in file order.
-  const std::vector<WalkedBlock>& blocks() const { return blocks_; }
+  /// Every block `find_block` can find, in file order: copies of their
+  /// records, made at the first call.
+  const std::vector<WalkedBlock>& blocks() const;
   /// The block whose header line's line feed is at `feed`, when `find_block`
   /// finds its code there; else null.
   const WalkedBlock* block_at(std::size_t feed) const;
@@ -180,7 +182,7 @@ class Walk {
   void display(WalkedBlock& b) const;
   void index_lines();
   void walk_blocks();
-  void walk_lines();
+  WalkedBlock& record(std::size_t i) const;
   const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
   std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
@@ -195,14 +197,21 @@ class Walk {
   bool utf8_;
   std::size_t length_;                    // the bytes before the end marker
   DotLineTable table_;
-  std::vector<WalkedBlock> blocks_;       // in file order
-  // For each line feed, 1 + the index of the first block whose down or up
-  // step reads the line it opens, or 0 when none does.
-  std::vector<std::uint16_t> reader_of_line_;
+  // The blocks' records, each made when it is first asked for: a document of
+  // thousands of dot lines holds as many blocks, and a program asks for few.
+  struct Records {
+    std::vector<std::size_t> feeds;                  // each block's header line feed, in file order
+    std::vector<std::unique_ptr<WalkedBlock>> made;  // each block's record, once made
+    std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
+  };
+  mutable Records records_;
+  // For each line feed, 1 + the index of the first block whose record has a
+  // down or up step that reads the line it opens, or 0.
+  mutable std::vector<std::uint16_t> reader_of_line_;
   std::vector<std::uint16_t> feeds_before_;  // for each byte, how many line feeds stand before it
   std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
   std::vector<std::uint16_t> next_up_;      // and of the first up line
-  // For each line feed, 1 + the index in `blocks_` of the block whose header line it opens; else 0.
+  // For each line feed, 1 + the index of the block whose header line it opens; else 0.
   // Line feeds, and blocks, are fewer than the bytes, which this counts.
   std::vector<std::uint16_t> block_of_line_;
   static_assert(kDocumentSpace < 0xFFFF);
