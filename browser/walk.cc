@@ -1,6 +1,7 @@
 #include "browser/walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 
@@ -40,6 +41,25 @@ const CommandKey* command_key_of(unsigned char key) {
   return nullptr;
 }
 
+FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
+    : bits_(size / 64 + 1, 0), counts_(size / 64 + 1, 0), total_(feeds.size()) {
+  for (std::size_t p : feeds) {
+    if (p / 64 < bits_.size()) bits_[p / 64] |= std::uint64_t{1} << (p % 64);
+  }
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < bits_.size(); ++w) {
+    counts_[w] = count;
+    count += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+  }
+}
+
+std::size_t FeedCount::before(std::size_t pos) const {
+  std::size_t w = pos / 64;
+  if (w >= bits_.size()) return total_;
+  std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
+  return counts_[w] + static_cast<std::size_t>(std::popcount(below));
+}
+
 DotLineTable dot_line_table(const DocumentBytes& document) {
   DotLineTable t;
   std::size_t length = document_length(document);
@@ -72,7 +92,7 @@ const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
   if (feed >= length_) return nullptr;
-  std::size_t line = feeds_before_[feed];
+  std::size_t line = feeds_before_.before(feed);
   if (line >= table_.line_feeds.size() || table_.line_feeds[line] != feed || block_of_line_[line] == 0) return nullptr;
   return &record(block_of_line_[line] - 1u);
 }
@@ -103,7 +123,7 @@ WalkedBlock& Walk::record(std::size_t i) const {
   // The step from each line it reads is its own.
   for (const Step* s : {&b.down, &b.up}) {
     if (s->kind == StepKind::kNone) continue;
-    std::uint16_t& reader = reader_of_line_[feeds_before_[s->feed]];
+    std::uint16_t& reader = reader_of_line_[feeds_before_.before(s->feed)];
     if (reader == 0) reader = static_cast<std::uint16_t>(i + 1);
   }
   return b;
@@ -190,7 +210,7 @@ Walk::PageStep Walk::page_from(std::size_t first) const {
 }
 
 // The index of the first counted line feed of a block's first page.
-std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_[b.feed + kHeaderBytes + 1]; }
+std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_.before(b.feed + kHeaderBytes + 1); }
 
 std::vector<Page> Walk::pages(const WalkedBlock& b) const {
   std::vector<Page> out;
@@ -238,7 +258,7 @@ void Walk::walk_blocks() {
   block_of_line_.assign(feeds.size(), 0);
   reader_of_line_.assign(feeds.size(), 0);
   for (const IndexedCode& c : all_codes_) {
-    std::size_t line = feeds_before_[c.feed];
+    std::size_t line = feeds_before_.before(c.feed);
     if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
   }
   records_.feeds.reserve(all_codes_.size());
@@ -255,12 +275,7 @@ void Walk::walk_blocks() {
 // next choice line and up line are.
 void Walk::index_lines() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
-  feeds_before_.assign(length_ + 2, 0);
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
-    feeds_before_[p] = static_cast<std::uint16_t>(i);
-    if (i < feeds.size() && feeds[i] == p) ++i;
-  }
+  feeds_before_ = FeedCount(feeds, length_ + 2);
   next_choice_ = next_of(feeds, table_.choice_lines);
   next_up_ = next_of(feeds, table_.up_lines);
 }
@@ -268,7 +283,7 @@ void Walk::index_lines() {
 // The block whose record has a step that reads the line at `feed`, or null.
 const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
-  std::size_t line = feeds_before_[feed];
+  std::size_t line = feeds_before_.before(feed);
   if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
   return records_.made[reader_of_line_[line] - 1u].get();
 }
@@ -279,7 +294,7 @@ std::size_t Walk::first_line_after(const std::vector<std::uint16_t>& next, std::
                                    std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
-  std::size_t line = next[feeds_before_[from + 1]];
+  std::size_t line = next[feeds_before_.before(from + 1)];
   return line < table_.line_feeds.size() ? table_.line_feeds[line] : kNoDotLine;
 }
 
@@ -377,7 +392,7 @@ void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
 
 // The outline index of the block at `feed`, added (and queued) when new.
 std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
-  WalkedBlock& b = record(block_of_line_[feeds_before_[feed]] - 1u);
+  WalkedBlock& b = record(block_of_line_[feeds_before_.before(feed)] - 1u);
   if (b.reach) return *b.reach;
   b.reach = outline_.blocks.size();
   outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});

@@ -98,6 +98,23 @@ struct Outline {
 /// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
 const CommandKey* command_key_of(unsigned char key);
 
+/// How many of some positions (line feeds, say) stand before each byte of a
+/// text: a bit for each byte and a count for each 64, so that the answer
+/// takes no search and the table an eighth of the text's size.
+class FeedCount {
+ public:
+  FeedCount() = default;
+  /// Counts `feeds`, positions in order, in a text of `size` bytes.
+  FeedCount(std::span<const std::size_t> feeds, std::size_t size);
+  /// How many of the positions lie before `pos`; all of them from the end of the text on.
+  std::size_t before(std::size_t pos) const;
+
+ private:
+  std::vector<std::uint64_t> bits_;     // bit p % 64 of word p / 64: a position stands at p
+  std::vector<std::uint32_t> counts_;   // for each word, the positions in the words before it
+  std::size_t total_ = 0;
+};
+
 /// Where the browser's scans meet the document's lines: every line feed
 /// before the end marker, and of those the ones that open a choice line
 /// (line feed, ".", "y") and an up line (line feed, ".", "z"), in order.
@@ -208,7 +225,7 @@ class Walk {
   // For each line feed, 1 + the index of the first block whose record has a
   // down or up step that reads the line it opens, or 0.
   mutable std::vector<std::uint16_t> reader_of_line_;
-  std::vector<std::uint16_t> feeds_before_;  // for each byte, how many line feeds stand before it
+  FeedCount feeds_before_;                 // how many line feeds stand before each byte
   std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
   std::vector<std::uint16_t> next_up_;      // and of the first up line
   // For each line feed, 1 + the index of the block whose header line it opens; else 0.

@@ -27,21 +27,11 @@ LineTable::LineTable(std::string_view text) : text_(text) {
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
-  // Every pass asks for lines by position again and again: counted once, for
-  // each byte of a text the browser can hold; a longer one is searched.
-  if (text.size() >= kCountedBytes) return;
-  feeds_before_.resize(text.size() + 1);
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
-    feeds_before_[p] = static_cast<std::uint16_t>(i);
-    if (i < feeds_.size() && feeds_[i] == p) ++i;
-  }
+  // Every pass asks for lines by position again and again: counted once.
+  feeds_before_ = FeedCount(feeds_, text.size() + 1);
 }
 
-std::size_t LineTable::feeds_before(std::size_t pos) const {
-  if (pos < feeds_before_.size()) return feeds_before_[pos];
-  return static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
-}
+std::size_t LineTable::feeds_before(std::size_t pos) const { return feeds_before_.before(pos); }
 
 std::size_t LineTable::count() const {
   bool open_last_line = feeds_.empty() ? !text_.empty() : feeds_.back() + 1 < text_.size();
