@@ -59,6 +59,14 @@ struct PageText {
   bool ended = false;             ///< the program has ended with an error: the page links to the start
 };
 
+/// Receives the pages of a site, each once and whole.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  /// Takes the page of the file `name`; false stops the build.
+  virtual bool take(const std::string& name, const PageText& page) = 0;
+};
+
 /// A block in the contents page.
 struct ContentsEntry {
   std::string code;    ///< the block's code, shown safely (UTF-8)

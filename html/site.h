@@ -18,14 +18,6 @@ namespace dotmenu {
 
 class ScreenConsole;
 
-/// Receives the pages of a site, each once and whole.
-class PageSink {
- public:
-  virtual ~PageSink() = default;
-  /// Takes the page of the file `name`; false stops the build.
-  virtual bool take(const std::string& name, const PageText& page) = 0;
-};
-
 /// A block the site shows, for the contents page.
 struct SiteBlock {
   std::size_t position = 0;  ///< where its header line is in the document
