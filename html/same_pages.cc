@@ -26,6 +26,8 @@ std::pair<std::uint64_t, std::uint64_t> page_digest(const PageText& text) {
   all += text.any_key ? '1' : '0';
   all += text.ends_on_dead_key ? '1' : '0';
   all += text.ended ? '1' : '0';
+  all += std::to_string(static_cast<int>(text.wait));
+  all += std::to_string(text.show_code);
   std::uint64_t fnv = 0xcbf29ce484222325u;
   for (unsigned char c : all) fnv = (fnv ^ c) * 0x100000001b3u;
   return {std::hash<std::string>{}(all), fnv};

@@ -31,6 +31,9 @@ class SamePages {
   /// one before leads to that one.
   const std::string& shared(const std::string& name) const;
 
+  /// How many pages were handed on.
+  std::size_t handed_on() const { return written_.size(); }
+
  private:
   PageSink& sink_;
   // The pages handed on, by two hashes of all they hold, and the pages not

@@ -183,8 +183,13 @@ std::vector<SiteBlock> SiteBlocks::take(const SamePages& pages) {
 // the key waits of its prompt, and makes the page of every key wait it meets.
 class SiteBuilder {
  public:
-  SiteBuilder(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink)
-      : console_(console), driver_(b, console), keys_(all_keys()), max_pages_(max_pages), sink_(sink), same_(sink) {}
+  SiteBuilder(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink)
+      : console_(console),
+        driver_(b, console),
+        keys_(all_keys()),
+        limits_(limits),
+        sink_(sink),
+        same_(sink) {}
 
   SiteBuild build();
 
@@ -217,19 +222,22 @@ class SiteBuilder {
   std::string queue_pass(const Start& s, std::string_view screen);
   std::string name_of(const WaitState& state) const;
   std::string first_page_of(const PassKey& pass, bool more) const;
+  // The title of the block whose page `state` is: as the reach titles it, or its first row.
+  std::string title_of(const std::vector<std::string>& rows, const WaitState& state) const;
   void emit(Pending& page);
-  void count_page();
+  // Throws TooManyPages once the site holds more pages than the limit.
+  void check_count() const;
 
   ScreenConsole& console_;
   Driver driver_;
   std::vector<int> keys_;
-  std::size_t max_pages_;
+  const SiteLimits& limits_;
   PageSink& sink_;
   SamePages same_;
   VtermScreen vterm_;
   std::set<WaitState> made_;
   std::optional<WaitState> first_state_;
-  std::size_t pages_ = 0;   // pages made, error pages among them
+  std::size_t errors_written_ = 0;
   std::deque<Pass> queue_;  // the passes still to run
   // Each pass queued: whether its block's display waits at a continue
   // prompt first, which names its first page.
@@ -365,10 +373,11 @@ Outcome SiteBuilder::error_page() {
   bool fresh = false;
   std::string name = errors_.name_of(text.rows, &fresh);
   if (fresh) {
-    count_page();
     text.title = shown_.title;
     text.ended = true;
     if (!sink_.take(name, text)) throw SinkStopped{};
+    ++errors_written_;
+    check_count();
   }
   return {Outcome::Kind::kError, name, std::nullopt};
 }
@@ -396,15 +405,16 @@ void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
 }
 
 Pending SiteBuilder::make_page(const WaitState& state) {
-  count_page();
   made_.insert(state);
   if (!first_state_) first_state_ = state;
   Pending p;
   p.state = state;
   p.name = name_of(state);
   p.text.rows = vterm_.rows_after(console_.screen_bytes());
-  if (shown_.title.empty()) shown_.title = first_text_row(p.text.rows);
+  if (shown_.title.empty()) shown_.title = title_of(p.text.rows, state);
   p.text.title = shown_.title;
+  p.text.wait = state.wait;
+  p.text.show_code = state.show_code;
   p.text.any_key = state.wait == Wait::kContinue || state.wait == Wait::kHelp;
   return p;
 }
@@ -424,8 +434,12 @@ std::string SiteBuilder::queue_pass(const Start& s, std::string_view screen) {
   PassKey key = pass_key(s);
   passes_.emplace(key, more);
   queue_.push_back({s, cleared ? std::string() : std::string(screen)});
-  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
   return first_page_of(key, more);
+}
+
+std::string SiteBuilder::title_of(const std::vector<std::string>& rows, const WaitState& state) const {
+  auto it = limits_.titles.find(std::string(state.code.begin(), state.code.end()));
+  return it != limits_.titles.end() && !it->second.empty() ? it->second : first_text_row(rows);
 }
 
 std::string SiteBuilder::name_of(const WaitState& state) const {
@@ -443,17 +457,17 @@ void SiteBuilder::emit(Pending& page) {
   links.push_back({kEscapeLinkKey, kEndPageName});
   std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
   if (!same_.take(page.name, page.text)) throw SinkStopped{};
+  check_count();
 }
 
-void SiteBuilder::count_page() {
-  ++pages_;
-  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
+void SiteBuilder::check_count() const {
+  if (same_.handed_on() + errors_written_ > limits_.max_pages) throw TooManyPages{};
 }
 
 }  // namespace
 
-SiteBuild build_site(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink) {
-  return SiteBuilder(b, console, max_pages, sink).build();
+SiteBuild build_site(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink) {
+  return SiteBuilder(b, console, limits, sink).build();
 }
 
 }  // namespace dotmenu

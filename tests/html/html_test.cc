@@ -123,6 +123,13 @@ TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
       {{"--max-pages", "0", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "0"},
       {{"--max-pages", "x", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "x"},
       {{"--max-pages"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "no number"},
+      {{"--lang", "e n", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "a blank in the tag"},
+      {{"--lang", "\"><x", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "markup in the tag"},
+      {{"--lang", "12", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "digits first"},
+      {{"--lang"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR", "no tag"},
       {{"--pages", "menu.txt", "site"}, "dotmenu-html: unknown option --pages", "an option it does not know"},
       {{"-\x1b]0;T\x07", "menu.txt", "site"}, "dotmenu-html: unknown option -\\x1b]0;T\\x07", "shown safely"},
   };
@@ -133,7 +140,7 @@ TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.want_first_line);
-    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
+    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
@@ -226,7 +233,7 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> files = site_files(dir.path() / "site");
   ASSERT_GT(files.size(), 2u);
-  const std::regex kName("([a-z0-9_]|%[0-9A-F]{2})+\\.html");
+  const std::regex kName("[a-z0-9_]+\\.html");
   std::map<std::string, std::string> folded;
   for (const auto& [name, html] : files) {
     SCOPED_TRACE(name);
@@ -243,8 +250,9 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
     }
     EXPECT_EQ(html.find("<!--"), std::string::npos);
   }
-  EXPECT_TRUE(files.count("a%3C%26%22a_%0A_p0_c0_prompt.html"));
-  EXPECT_TRUE(files.count("a%3C%26%22%41_%0A_p0_c0_prompt.html")) << "upper case is escaped";
+  EXPECT_TRUE(files.count("a_3c_26_22a__0a_p0_c0_prompt.html"));
+  EXPECT_TRUE(files.count("a_3c_26_22_41__0a_p0_c0_prompt.html")) << "upper case is escaped";
+  EXPECT_TRUE(files.count("block_a_3c_26_22_41.html")) << "the block's address";
 }
 
 TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
@@ -266,7 +274,10 @@ TEST(HtmlPages, APageWeighsLittleBeyondItsText) {
     if (text_from == std::string::npos) continue;
     std::size_t text_to = html.find("</nav>");
     ASSERT_NE(text_to, std::string::npos) << name;
-    EXPECT_LE(html.size() - (text_to - text_from), 400u) << name;
+    // The title stands twice: in the head and as the heading.
+    std::size_t title_from = html.find("<title>") + 7;
+    std::size_t title = html.find("</title>") - title_from;
+    EXPECT_LE(html.size() - (text_to - text_from) - 2 * title, 400u) << name;
     EXPECT_EQ(html.find("<style"), std::string::npos) << name;
     EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << name;
     EXPECT_NE(html.find("<script src=\"keys.js\"></script>"), std::string::npos) << name;
@@ -280,7 +291,7 @@ namespace dotmenu {
 namespace {
 
 // A document of one level of shared stems, each child reached with many
-// carried bytes: about 60,000 pages, each written as it is made.
+// carried bytes: about 190,000 pages, each written as it is made.
 std::string many_pages_document(int children) {
   std::string doc = "\r\n.aaaaa Top\r\ntop text\r\n.ys00\r\n.zzz\r\n";
   std::string keys;
@@ -312,10 +323,10 @@ TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
     const char* why;
   };
   const Case cases[] = {
-      {{"--max-pages", "140", "tour.txt", "site"}, false, 0, "exactly the tour's 140 pages"},
-      {{"--max-pages", "139", "tour.txt", "site"}, false, 2, "one page fewer"},
-      {{"--max-pages", "139", "tour.txt", "site"}, true, 2, "into an empty directory"},
-      {{"many.txt", "site"}, false, 2, "the default limit against a document of shared stems"},
+      {{"--max-pages", "128", "tour.txt", "site"}, false, 0, "exactly the tour's 128 pages"},
+      {{"--max-pages", "127", "tour.txt", "site"}, false, 2, "one page fewer"},
+      {{"--max-pages", "127", "tour.txt", "site"}, true, 2, "into an empty directory"},
+      {{"--max-pages", "5000", "many.txt", "site"}, false, 2, "a document of shared stems"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -327,12 +338,21 @@ TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, c.want_status) << r.err;
     if (c.want_status == 0) {
-      // The limit counts the key waits made; 11 of them share another's page.
-      EXPECT_EQ(names_in(dir.path() / "site").size(), 129u + 5u) << "pages, end, contents, style, script, marker";
+      // The limit counts the pages of screens the site holds: 140 key waits
+      // are made, and 12 of them share another's page.
+      std::vector<std::string> names = names_in(dir.path() / "site");
+      std::size_t screens = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+        return n.find("_p") != std::string::npos || n.starts_with("error") || n == "index.html";
+      });
+      std::size_t addresses =
+          std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("block_"); });
+      EXPECT_EQ(screens, 128u);
+      EXPECT_EQ(addresses, 17u) << "one address for each block of the tour";
+      EXPECT_EQ(names.size(), 128u + 17u + 6u) << "end, contents, 404, style, script, marker";
       continue;
     }
     std::string limit = c.words[0] == "--max-pages" ? c.words[1] : "100000";
-    EXPECT_TRUE(r.err.ends_with("dotmenu-html: too many pages: the document makes more than " + limit +
+    EXPECT_TRUE(r.err.ends_with("dotmenu-html: too many pages: the site would hold more than " + limit +
                                 " (--max-pages raises the limit)\n"))
         << r.err;
     EXPECT_EQ(names_in(dir.path()), before) << "DIR as it was, and no folder beside it";
@@ -534,8 +554,8 @@ TEST(HtmlContents, ABlockIsLinkedWithTheCodeLineOfTheStart) {
     std::vector<std::string> option;
     const char* link;
   } cases[] = {
-      {{}, "<a href=\"atopa_%250A_p0_c0_prompt.html\"><code>atopa</code> One</a>"},
-      {{"c"}, "<a href=\"atopa_%250A_p0_c1_prompt.html\"><code>atopa</code> One</a>"},
+      {{}, "url=atopa__0a_p0_c0_prompt.html\""},
+      {{"c"}, "url=atopa__0a_p0_c1_prompt.html\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option.empty() ? "no option" : c.option[0]);
@@ -544,7 +564,10 @@ TEST(HtmlContents, ABlockIsLinkedWithTheCodeLineOfTheStart) {
     words.insert(words.end(), c.option.begin(), c.option.end());
     ASSERT_EQ(run_html(words).status, 0);
     std::string contents = read_file(dir.path() / "site" / "contents.html");
-    EXPECT_NE(contents.find(c.link), std::string::npos) << contents;
+    EXPECT_NE(contents.find("<li><a href=\"block_atopa.html\"><code>atopa</code> One</a></li>"), std::string::npos)
+        << contents;
+    std::string address = read_file(dir.path() / "site" / "block_atopa.html");
+    EXPECT_NE(address.find(c.link), std::string::npos) << address;
   }
 }
 
