@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/code_index.h"
 #include "browser/driver.h"
+#include "browser/walk.h"
 #include "html/page.h"
 #include "screen/screen_console.h"
 #include "html/site.h"
@@ -154,14 +156,12 @@ int refuse(const std::string& words, int status) {
   return status;
 }
 
-// Writes what dotmenu-check reports on the document, as it writes it; returns
-// the blocks keys reach, with their titles.
-dotmenu::Outline warn_author(const std::string& name, const dotmenu::DocumentBytes& document) {
-  dotmenu::CheckResult result = dotmenu::check_document(document, dotmenu::CheckOptions{});
+// Writes what dotmenu-check reports on the walk's document, as it writes it.
+void warn_author(const std::string& name, const dotmenu::Walk& walk) {
+  dotmenu::CheckResult result{dotmenu::check_walk(walk, dotmenu::CheckOptions{}), {}};
   std::string text = dotmenu::check_text(name, result);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-  return std::move(result.outline);
 }
 
 // Writes each page as it is made, until a write fails or a signal comes.
@@ -196,11 +196,11 @@ struct Listed {
 // The blocks keys reach, in the order of the document, each with the page
 // of its address: the blocks of the reach that the site shows.
 std::vector<Listed> contents(const std::vector<dotmenu::SiteBlock>& blocks, const dotmenu::Outline& outline) {
-  std::map<std::string, const dotmenu::ReachedBlock*> reached;
-  for (const dotmenu::ReachedBlock& b : outline.blocks) reached.emplace(b.code, &b);
+  std::map<std::size_t, const dotmenu::ReachedBlock*> reached;
+  for (const dotmenu::ReachedBlock& b : outline.blocks) reached.emplace(b.feed, &b);
   std::vector<Listed> listed;
   for (const dotmenu::SiteBlock& b : blocks) {
-    auto it = reached.find(b.code);
+    auto it = reached.find(b.position);
     if (it == reached.end()) continue;
     dotmenu::ContentsEntry e{dotmenu::shown(b.code, outline.utf8), dotmenu::shown(it->second->title, outline.utf8),
                              dotmenu::address_page_name(b.code)};
@@ -266,7 +266,11 @@ int build(const CommandLine& c) {
   PageWriter writer(site, text);
   dotmenu::RunEnd started = dotmenu::start_from_command_line(browser, args);
   if (started.ending == dotmenu::Ending::kExited) return refuse(console.since_wait(), started.status);
-  dotmenu::Outline outline = warn_author(c.words[0], browser.document);
+  // The walk of the document: the checker's reports and the contents read it.
+  dotmenu::CodeIndex codes(browser.document);
+  dotmenu::Walk walk(browser.document, codes, browser.utf8);
+  warn_author(c.words[0], walk);
+  const dotmenu::Outline& outline = walk.outline();
   dotmenu::SiteLimits limits = limits_of(c, outline, text);
   dotmenu::SiteBuild built = dotmenu::build_site(browser, console, limits, writer);
   end_on_signal(site);

@@ -1,0 +1,278 @@
+#include "browser/walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "browser/document.h"
+#include "browser/startup.h"
+#include "text/shown.h"
+
+namespace dotmenu {
+
+namespace {
+
+// A page is full at its 24th counted line feed.
+constexpr std::size_t kPageLines = 24;
+// The next page starts at most this many line feeds after the last one's start.
+constexpr std::size_t kMaxAdvance = 23;
+// A full page declines to turn when a choice line opens this few bytes after its last line feed.
+constexpr std::size_t kLookahead = 2;
+
+}  // namespace
+
+const CommandKey* command_key_of(unsigned char key) {
+  for (const CommandKey& c : kCommandKeys) {
+    if (c.key == key) return &c;
+  }
+  return nullptr;
+}
+
+DotLineTable dot_line_table(const DocumentBytes& document) {
+  DotLineTable t;
+  std::size_t length = document_length(document);
+  for (std::size_t p = 0; p < length; ++p) {
+    if (document[p] != kConfigChars[kLineFeed]) continue;
+    t.line_feeds.push_back(p);
+    if (document[p + 1] != kConfigChars[kMarker]) continue;
+    if (document[p + 2] == kChoiceLetter) t.choice_lines.push_back(p);
+    if (document[p + 2] == kUpLetter) t.up_lines.push_back(p);
+  }
+  return t;
+}
+
+Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8)
+    : Walk(document, codes, utf8, dot_line_table(document)) {}
+
+Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, DotLineTable table)
+    : document_(document), codes_(codes), utf8_(utf8), length_(document_length(document)), table_(std::move(table)) {
+  index_choices();
+  walk_blocks();
+  walk_lines();
+  reach_blocks();
+}
+
+std::string_view Walk::text() const { return {reinterpret_cast<const char*>(document_.data()), length_}; }
+
+std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFillerLetter]); }
+
+const WalkedBlock* Walk::top() const { return find(top_code()); }
+
+const WalkedBlock* Walk::block_at(std::size_t feed) const {
+  auto it = std::lower_bound(blocks_.begin(), blocks_.end(), feed,
+                             [](const WalkedBlock& b, std::size_t f) { return b.feed < f; });
+  return it != blocks_.end() && it->feed == feed ? &*it : nullptr;
+}
+
+const WalkedBlock* Walk::find(std::string_view code) const {
+  std::size_t feed = codes_.find(code);
+  return feed == kNoDotLine ? nullptr : block_at(feed);
+}
+
+// A page's counted line feeds are the line feeds after its start: numbered
+// from 1, the n-th is `table_.line_feeds[first + n - 1]`. It shows the text
+// up to the first of: the choice line at one of its first 24 line feeds; the
+// end marker, when fewer than 24 are left; its 24th line feed, when a choice
+// line opens one or two bytes after it, at the next line feed or the one
+// after an empty line (the look-ahead declines to turn the page). Else the page is full: it stops a byte short of its 24th line feed,
+// and the next one starts at its n-th line feed, n the first from 2 at which
+// the 23 that follow reach the choice line or the end marker, at most 23.
+Walk::PageStep Walk::page_from(std::size_t first) const {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  std::size_t count = feeds.size();
+  std::size_t choice = next_choice_[first];
+  if (choice < count && choice - first < kPageLines) return {true, feeds[choice], 0};
+  if (count - first < kPageLines) return {true, length_, 0};
+  std::size_t last = feeds[first + kPageLines - 1];
+  if (choice < count && feeds[choice] - last <= kLookahead) return {true, last, 0};
+  std::size_t advance = std::min(kMaxAdvance, std::min(choice, count) - first - (kPageLines - 2));
+  return {false, last - 1, first + advance};
+}
+
+// The index of the first counted line feed of a block's first page.
+std::size_t Walk::first_counted(const WalkedBlock& b) const {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  return static_cast<std::size_t>(std::upper_bound(feeds.begin(), feeds.end(), b.feed + kHeaderBytes) - feeds.begin());
+}
+
+std::vector<Page> Walk::pages(const WalkedBlock& b) const {
+  std::vector<Page> out;
+  if (b.pages == 0) return out;
+  std::size_t start = b.feed + kHeaderBytes;
+  for (std::size_t first = first_counted(b);;) {
+    PageStep p = page_from(first);
+    out.push_back({start, p.end});
+    if (p.last) return out;
+    start = table_.line_feeds[p.next - 1];
+    first = p.next;
+  }
+}
+
+// Where the display of `b` leaves off, and how many pages it shows. Pages
+// that turn a full 23 line feeds on are counted at once: a page does so
+// whenever 45 or more line feeds lie between its first one and the choice
+// line or the end; only the last two pages need a look.
+void Walk::display(WalkedBlock& b) const {
+  std::size_t start = b.feed + kHeaderBytes;
+  b.shown_end = start;
+  if (start >= length_) return;
+  std::size_t first = first_counted(b);
+  std::size_t until = std::min(next_choice_[first], table_.line_feeds.size());
+  constexpr std::size_t kFullTurn = 2 * kMaxAdvance - 1;
+  std::size_t full = until - first >= kFullTurn ? (until - first - kFullTurn) / kMaxAdvance + 1 : 0;
+  b.pages = static_cast<int>(full);
+  first += full * kMaxAdvance;
+  for (;;) {
+    PageStep p = page_from(first);
+    ++b.pages;
+    if (p.last) {
+      b.shown_end = p.end;
+      return;
+    }
+    first = p.next;
+  }
+}
+
+// Every block `find_block` can find: the first dot line of each code.
+void Walk::walk_blocks() {
+  std::span<const IndexedCode> all = codes_.with_prefix("");
+  blocks_.reserve(all.size());
+  for (const IndexedCode& c : all) {
+    WalkedBlock b;
+    b.feed = c.feed;
+    b.code = std::string(c.code);
+    blocks_.push_back(std::move(b));
+  }
+  std::sort(blocks_.begin(), blocks_.end(), [](const WalkedBlock& a, const WalkedBlock& b) { return a.feed < b.feed; });
+  for (WalkedBlock& b : blocks_) {
+    display(b);
+    b.down = down_step_at(b.shown_end);
+    b.up = up_step_at(b.shown_end);
+    b.title = title_of(b.feed, b.shown_end);
+  }
+}
+
+// For each line feed, the index of the first choice line from it on; the
+// number of line feeds when none is left.
+void Walk::index_choices() {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  next_choice_.assign(feeds.size() + 1, feeds.size());
+  auto choice = table_.choice_lines.rbegin();
+  for (std::size_t i = feeds.size(); i-- > 0;) {
+    while (choice != table_.choice_lines.rend() && *choice > feeds[i]) ++choice;
+    next_choice_[i] = choice != table_.choice_lines.rend() && *choice == feeds[i] ? i : next_choice_[i + 1];
+  }
+}
+
+void Walk::walk_lines() {
+  for (std::size_t feed : table_.choice_lines) choice_steps_.push_back(down_step_at(down_step_from(feed)));
+  for (std::size_t feed : table_.up_lines) up_steps_.push_back(up_step_at(up_step_from(feed)));
+}
+
+// Each step scans forward from a few bytes back for the first line of its
+// kind whose line feed lies after where it starts; the table holds them in order.
+std::size_t Walk::first_line_after(const std::vector<std::size_t>& lines, std::size_t text_pos,
+                                   std::size_t reach) const {
+  std::size_t from = text_pos - std::min(text_pos, reach);
+  if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
+  auto it = std::upper_bound(lines.begin(), lines.end(), from);
+  return it == lines.end() ? kNoDotLine : *it;
+}
+
+Step Walk::down_step_at(std::size_t text_pos) const {
+  std::size_t feed = first_line_after(table_.choice_lines, text_pos, kDownReach);
+  if (feed == kNoDotLine) return {};
+  std::string prefix(kChildPrefixBytes, kConfigChars[kFillerLetter]);
+  for (std::size_t i = 1; i < kChildPrefixBytes; ++i) {
+    prefix[i] = static_cast<char>(document_[feed + kSearchKeyCode + i]);
+  }
+  return {StepKind::kCode, feed, prefix};
+}
+
+Step Walk::up_step_at(std::size_t text_pos) const {
+  std::size_t feed = first_line_after(table_.up_lines, text_pos, kUpReach);
+  if (feed == kNoDotLine) return {};
+  if (is_top_marker(document_, feed)) return {StepKind::kTopMarker, feed, ""};
+  const char* code = reinterpret_cast<const char*>(document_.data()) + feed + 1 + kSearchKeyCode;
+  return {StepKind::kCode, feed, std::string(code, kCodeBytes)};
+}
+
+Step Walk::step_from_choice_line(std::size_t feed) const {
+  auto it = std::lower_bound(table_.choice_lines.begin(), table_.choice_lines.end(), feed);
+  if (it != table_.choice_lines.end() && *it == feed) return choice_steps_[it - table_.choice_lines.begin()];
+  return down_step_at(down_step_from(feed));
+}
+
+Step Walk::step_from_up_line(std::size_t feed) const {
+  auto it = std::lower_bound(table_.up_lines.begin(), table_.up_lines.end(), feed);
+  if (it != table_.up_lines.end() && *it == feed) return up_steps_[it - table_.up_lines.begin()];
+  return up_step_at(up_step_from(feed));
+}
+
+std::vector<std::pair<unsigned char, std::size_t>> Walk::children(std::string_view prefix) const {
+  std::vector<std::pair<unsigned char, std::size_t>> out;
+  if (prefix.size() != kChildPrefixBytes) return out;
+  for (const IndexedCode& child : codes_.with_prefix(prefix)) {
+    unsigned char key = static_cast<unsigned char>(child.code.back());
+    if (command_key_of(key) == nullptr) out.emplace_back(key, child.feed);
+  }
+  return out;
+}
+
+bool Walk::reached(std::size_t feed) const {
+  const WalkedBlock* b = block_at(feed);
+  return b != nullptr && b->reach.has_value();
+}
+
+// The first line of the block text up to where the display stops that holds more than blanks.
+std::string Walk::title_of(std::size_t feed, std::size_t shown_end) const {
+  std::size_t from = feed + kHeaderBytes;
+  const std::string_view all = text();
+  while (from < shown_end && from < all.size()) {
+    std::size_t end = std::min({all.find('\n', from), shown_end, all.size()});
+    std::string_view line = trimmed(all.substr(from, end - from));
+    if (!line.empty()) return std::string(line);
+    from = end + 1;
+  }
+  return "";
+}
+
+// Breadth first from the top block: each reached block in turn, its
+// children by key, then the block its up line leads to.
+void Walk::reach_blocks() {
+  outline_.utf8 = utf8_;
+  const WalkedBlock* top_block = top();
+  if (top_block == nullptr) return;
+  std::vector<std::size_t> queue;
+  reach_index(top_block->feed, queue);
+  ++outline_.blocks[0].reaches;
+  for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);
+}
+
+void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
+  const WalkedBlock& b = *block_at(outline_.blocks[index].feed);
+  if (b.down.kind == StepKind::kCode) {
+    for (const auto& [key, feed] : children(b.down.code)) {
+      std::size_t child = reach_index(feed, queue);
+      outline_.blocks[index].children.emplace_back(key, child);
+      ++outline_.blocks[child].reaches;
+    }
+  }
+  if (b.up.kind != StepKind::kCode) return;
+  if (const WalkedBlock* target = find(b.up.code)) {
+    std::size_t at = reach_index(target->feed, queue);
+    outline_.blocks[index].up_target = at;
+  }
+}
+
+// The outline index of the block at `feed`, added (and queued) when new.
+std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
+  WalkedBlock& b = blocks_[static_cast<std::size_t>(block_at(feed) - blocks_.data())];
+  if (b.reach) return *b.reach;
+  b.reach = outline_.blocks.size();
+  outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
+  queue.push_back(*b.reach);
+  return *b.reach;
+}
+
+}  // namespace dotmenu
