@@ -257,6 +257,9 @@ int build(const CommandLine& c) {
   dotmenu::hold_end_signals();
   dotmenu::SiteDir site;
   if (std::string why = site.open(dir, c.replace, show); !why.empty()) return fail(why);
+  for (const std::string& folder : site.left_behind()) {
+    fail(folder + ": left by a build that did not finish; remove it once no build runs");
+  }
   // The browser's own command line: its name, the document, the option.
   std::vector<std::string> args = {kProgram, c.words[0]};
   if (c.words.size() > 2) args.push_back(c.words[2]);

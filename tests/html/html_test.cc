@@ -163,18 +163,21 @@ TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
   struct Case {
     void (*prepare)(const fs::path& site);
     int want_status;
+    const char* want_err;  // after "dotmenu-html: site: "
     const char* why;
   };
   const Case cases[] = {
-      {[](const fs::path&) {}, 0, "a new directory"},
-      {[](const fs::path& s) { fs::create_directory(s); }, 0, "an empty directory"},
+      {[](const fs::path&) {}, 0, "", "a new directory"},
+      {[](const fs::path& s) { fs::create_directory(s); }, 0, "", "an empty directory"},
       {[](const fs::path& s) {
          fs::create_directory(s);
          std::ofstream(s / "keep.txt") << "mine";
        },
-       2, "a directory that holds a file"},
-      {[](const fs::path& s) { std::ofstream(s) << "mine"; }, 2, "a file of that name"},
-      {[](const fs::path& s) { fs::create_directory_symlink(s.parent_path(), s); }, 2, "a symbolic link"},
+       2, "exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)",
+       "a directory that holds a file"},
+      {[](const fs::path& s) { std::ofstream(s) << "mine"; }, 2, "exists and is not a directory", "a file of that name"},
+      {[](const fs::path& s) { fs::create_directory_symlink(s.parent_path(), s); }, 2, "exists and is not a directory",
+       "a symbolic link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -190,7 +193,7 @@ TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
       EXPECT_TRUE(fs::exists(site / "index.html"));
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"menu.txt", "site"})) << "nothing left beside it";
     } else {
-      EXPECT_EQ(r.err, "dotmenu-html: site: exists and is not an empty directory\n");
+      EXPECT_EQ(r.err, std::string("dotmenu-html: site: ") + c.want_err + "\n");
       EXPECT_EQ(names_in(dir.path()), before) << "nothing changed";
       if (fs::is_directory(site) && !fs::is_symlink(site)) {
         EXPECT_FALSE(fs::exists(site / "index.html"));
@@ -444,6 +447,44 @@ TEST(HtmlRefuses, NamesAreShownSafely) {
   EXPECT_EQ(r.status, 0) << "a name the system takes works";
 }
 
+// The folder a killed build leaves beside DIR is named by the next build
+// and left in place; a folder that a running build holds is not named.
+TEST(HtmlTarget, AFolderLeftByAKilledBuildIsReportedNotRemoved) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  fs::create_directory(dir.path() / ".dotmenu-html-AbC123");
+  dir.write(".dotmenu-html-AbC123/index.html", "half a site");
+  ProcessResult r = run_html({"menu.txt", "site"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "dotmenu-html: ./.dotmenu-html-AbC123: left by a build that did not finish; remove it once no build runs\n");
+  EXPECT_TRUE(fs::exists(dir.path() / ".dotmenu-html-AbC123" / "index.html"));
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
+  // A build that is killed leaves its folder; the next one names it.
+  std::string many = "\r\n.aaaaa Top\r\n.ys00\r\n.zzz\r\n";
+  for (int k = 0x21; k < 0x7F; ++k) many += std::string("\r\n.as00") + static_cast<char>(k) + " x\r\n.ys01" +
+                                            static_cast<char>(k) + "\r\n.zaaaaa\r\n";
+  dir.write("many.txt", many);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execl(DOTMENU_HTML_BINARY, DOTMENU_HTML_BINARY, "many.txt", "big", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && entries_starting(dir.path(), ".dotmenu-html-") < 2; ++i) usleep(1000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r = run_html({"menu.txt", "other"});
+  EXPECT_EQ(r.status, 0);
+  std::size_t named = 0;
+  for (std::size_t at = r.err.find("left by a build"); at != std::string::npos; at = r.err.find("left by a build", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, WIFSIGNALED(status) ? 2u : 1u) << r.err;
+}
+
 // What dotmenu-check reports comes first, in its own words; the site is
 // built all the same.
 TEST(HtmlWarnings, TheCheckersReportsComeFirst) {
@@ -467,40 +508,53 @@ TEST(HtmlReplace, OnlyASiteOfThisProgramIsReplaced) {
     void (*prepare)(const fs::path& dir);
     bool replace;
     int want_status;
+    const char* want_err;  // after "dotmenu-html: site: "
     const char* why;
   };
+  const char* kStrangers = "holds what the site did not write: ";
+  const char* kMove = " (--replace removes only the site's files; move these out first)\n";
+  const std::string kNoSite =
+      "holds no site that dotmenu-html made (no .dotmenu-site that it wrote): --replace rebuilds only such a site\n";
   const Case cases[] = {
-      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, true, 0, "a site of the tour"},
-      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, false, 2, "a site, without --replace"},
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, true, 0, "", "a site of the tour"},
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, false, 2,
+       "exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)\n",
+       "a site, without --replace"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          std::ofstream(d / "site" / "notes.txt") << "mine";
+         std::ofstream(d / "site" / "CNAME") << "example.org";
        },
-       true, 2, "a site with a stranger file"},
+       true, 2, "CNAME, notes.txt", "a site with files a host added, each named"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "old"});
          fs::create_directory_symlink("old", d / "site");
        },
-       true, 2, "a symbolic link to a site"},
+       true, 2, "exists and is not a directory\n", "a symbolic link to a site"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          std::ofstream(d / "site" / ".dotmenu-site", std::ios::app) << "../menu.txt\n";
        },
-       true, 2, "a marker that names a file outside"},
+       true, 2, "no site", "a marker that names a file outside"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          fs::remove(d / "site" / "end.html");
          fs::create_directory(d / "site" / "end.html");
        },
-       true, 2, "a listed name that is a directory"},
+       true, 2, "end.html", "a listed name that is a directory"},
       {[](const fs::path& d) {
          fs::create_directory(d / "site");
          std::ofstream(d / "site" / ".dotmenu-site") << "dotmenu-html site; the files it wrote:\n";
          std::ofstream(d / "site" / "index.html") << "unlisted";
        },
-       true, 2, "a file the marker does not list"},
-      {[](const fs::path& d) { fs::create_directory(d / "site"); }, true, 0, "an empty directory"},
-      {[](const fs::path&) {}, true, 0, "no directory"},
+       true, 2, "index.html", "a file the marker does not list"},
+      {[](const fs::path& d) {
+         fs::create_directory(d / "site");
+         std::ofstream(d / "site" / "index.html") << "by hand";
+       },
+       true, 2, "no site", "a folder without a marker"},
+      {[](const fs::path& d) { fs::create_directory(d / "site"); }, true, 0, "", "an empty directory"},
+      {[](const fs::path&) {}, true, 0, "", "no directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -522,6 +576,13 @@ TEST(HtmlReplace, OnlyASiteOfThisProgramIsReplaced) {
       EXPECT_EQ(entries_starting(dir.path(), ".dotmenu-html-"), 0) << "no folder left beside it";
       continue;
     }
+    std::string want = c.want_err;
+    if (want == "no site") {
+      want = kNoSite;
+    } else if (!want.ends_with("\n")) {
+      want = kStrangers + want + kMove;
+    }
+    EXPECT_EQ(r.err, "dotmenu-html: site: " + want);
     EXPECT_EQ(names_in(dir.path()), names_before);
     if (!before.empty() && !fs::is_symlink(dir.path() / "site")) {
       EXPECT_EQ(site_files(dir.path() / "site"), before) << "the old site as it was";
