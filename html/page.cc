@@ -86,7 +86,7 @@ std::string style_text() {
       "#settings button{font:inherit;background:#000;color:#5ff;border-style:dashed;cursor:pointer}\n"
       "h1{font-size:1.2em;color:#fff;overflow-wrap:anywhere}ul{padding-left:1.5em}li{margin:0;overflow-wrap:anywhere}\n"
       "li a{display:block;min-height:44px;padding:.6em 0;box-sizing:border-box}\n"
-      "code{color:#fff}\n"
+      "code{color:#fff;font-family:inherit;font-size:1em}\n"
       "@media (forced-colors:active){#screen{border:1px solid CanvasText}"
       "#screen a{color:LinkText;text-decoration:underline}"
       "a:focus-visible,button:focus-visible{outline:3px solid Highlight}"

@@ -161,9 +161,9 @@ class PageParser(HTMLParser):
             self.entries.append((self._item[0], self._item[1].strip()))
             self._item = None
         if tag == "a":
-            self._key = None
             if self._key is not None:
                 self.order.append(self.names[self._key])
+            self._key = None
             if self._row_link:
                 row, start, href = self._row_link
                 column = start - (self.screen.rfind("\n", 0, start) + 1)
