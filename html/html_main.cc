@@ -251,15 +251,35 @@ void end_on_signal(dotmenu::SiteDir& site) {
   dotmenu::end_by_signal(signal);
 }
 
-int build(const CommandLine& c) {
-  const std::string& dir = c.words[1];
-  if (dir.empty()) return fail("the directory name is empty");
-  dotmenu::hold_end_signals();
-  dotmenu::SiteDir site;
-  if (std::string why = site.open(dir, c.replace, show); !why.empty()) return fail(why);
+// Opens DIR for the site and names the folders that killed builds left beside it.
+std::string open_site(const CommandLine& c, dotmenu::SiteDir& site) {
+  if (c.words[1].empty()) return "the directory name is empty";
+  if (std::string why = site.open(c.words[1], c.replace, show); !why.empty()) return why;
   for (const std::string& folder : site.left_behind()) {
     fail(folder + ": left by a build that did not finish; remove it once no build runs");
   }
+  return "";
+}
+
+// Why a build of the pages wrote no site, or "" when it did.
+std::string unbuilt(const dotmenu::SiteBuild& built, const CommandLine& c, const PageWriter& writer) {
+  switch (built.end) {
+    case dotmenu::SiteBuild::End::kTooManyPages:
+      return "too many pages: the site would hold more than " + std::to_string(c.max_pages) +
+             " (--max-pages raises the limit)";
+    case dotmenu::SiteBuild::End::kStopped:
+      return writer.why();
+    case dotmenu::SiteBuild::End::kNoFirstPage:
+    case dotmenu::SiteBuild::End::kBuilt:
+      break;
+  }
+  return "";
+}
+
+int build(const CommandLine& c) {
+  dotmenu::hold_end_signals();
+  dotmenu::SiteDir site;
+  if (std::string why = open_site(c, site); !why.empty()) return fail(why);
   // The browser's own command line: its name, the document, the option.
   std::vector<std::string> args = {kProgram, c.words[0]};
   if (c.words.size() > 2) args.push_back(c.words[2]);
@@ -273,22 +293,11 @@ int build(const CommandLine& c) {
   dotmenu::CodeIndex codes(browser.document);
   dotmenu::Walk walk(browser.document, codes, browser.utf8);
   warn_author(c.words[0], walk);
-  const dotmenu::Outline& outline = walk.outline();
-  dotmenu::SiteLimits limits = limits_of(c, outline, text);
-  dotmenu::SiteBuild built = dotmenu::build_site(browser, console, limits, writer);
+  dotmenu::SiteBuild built = dotmenu::build_site(browser, console, limits_of(c, walk.outline(), text), writer);
   end_on_signal(site);
-  switch (built.end) {
-    case dotmenu::SiteBuild::End::kNoFirstPage:
-      return refuse(console.since_wait(), built.status);
-    case dotmenu::SiteBuild::End::kTooManyPages:
-      return fail("too many pages: the site would hold more than " + std::to_string(c.max_pages) +
-                  " (--max-pages raises the limit)");
-    case dotmenu::SiteBuild::End::kStopped:
-      return fail(writer.why());
-    case dotmenu::SiteBuild::End::kBuilt:
-      break;
-  }
-  bool written = write_fixed_files(writer, built.blocks, outline, text);
+  if (built.end == dotmenu::SiteBuild::End::kNoFirstPage) return refuse(console.since_wait(), built.status);
+  if (std::string why = unbuilt(built, c, writer); !why.empty()) return fail(why);
+  bool written = write_fixed_files(writer, built.blocks, walk.outline(), text);
   end_on_signal(site);
   if (!written) return fail(writer.why());
   std::string notice;

@@ -100,6 +100,13 @@ Wait page_wait(KeyWait wait) {
   return Wait::kPrompt;
 }
 
+// The title of the block whose page `state` is: as the reach titles it, or its first row.
+std::string title_of(const std::map<std::string, std::string>& titles, const std::vector<std::string>& rows,
+                     const WaitState& state) {
+  auto it = titles.find(std::string(state.code.begin(), state.code.end()));
+  return it != titles.end() && !it->second.empty() ? it->second : first_text_row(rows);
+}
+
 WaitState state_of(const PassKey& pass, Wait wait, int page) {
   WaitState state;
   state.code = pass.code;
@@ -184,12 +191,7 @@ std::vector<SiteBlock> SiteBlocks::take(const SamePages& pages) {
 class SiteBuilder {
  public:
   SiteBuilder(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink)
-      : console_(console),
-        driver_(b, console),
-        keys_(all_keys()),
-        limits_(limits),
-        sink_(sink),
-        same_(sink) {}
+      : console_(console), driver_(b, console), keys_(all_keys()), limits_(limits), sink_(sink), same_(sink) {}
 
   SiteBuild build();
 
@@ -222,8 +224,6 @@ class SiteBuilder {
   std::string queue_pass(const Start& s, std::string_view screen);
   std::string name_of(const WaitState& state) const;
   std::string first_page_of(const PassKey& pass, bool more) const;
-  // The title of the block whose page `state` is: as the reach titles it, or its first row.
-  std::string title_of(const std::vector<std::string>& rows, const WaitState& state) const;
   void emit(Pending& page);
   // Throws TooManyPages once the site holds more pages than the limit.
   void check_count() const;
@@ -411,7 +411,7 @@ Pending SiteBuilder::make_page(const WaitState& state) {
   p.state = state;
   p.name = name_of(state);
   p.text.rows = vterm_.rows_after(console_.screen_bytes());
-  if (shown_.title.empty()) shown_.title = title_of(p.text.rows, state);
+  if (shown_.title.empty()) shown_.title = title_of(limits_.titles, p.text.rows, state);
   p.text.title = shown_.title;
   p.text.wait = state.wait;
   p.text.show_code = state.show_code;
@@ -435,11 +435,6 @@ std::string SiteBuilder::queue_pass(const Start& s, std::string_view screen) {
   passes_.emplace(key, more);
   queue_.push_back({s, cleared ? std::string() : std::string(screen)});
   return first_page_of(key, more);
-}
-
-std::string SiteBuilder::title_of(const std::vector<std::string>& rows, const WaitState& state) const {
-  auto it = limits_.titles.find(std::string(state.code.begin(), state.code.end()));
-  return it != limits_.titles.end() && !it->second.empty() ? it->second : first_text_row(rows);
 }
 
 std::string SiteBuilder::name_of(const WaitState& state) const {

@@ -258,6 +258,46 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
   EXPECT_TRUE(files.count("block_a_3c_26_22_41.html")) << "the block's address";
 }
 
+// The links of a page stand as a reader meets them: the choices in the order
+// of their rows, a menu of two columns row by row and each named by its own
+// column, then the commands in words, then the contents; each page has the
+// document's language and a title of the document's and the block's.
+TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
+  TempDir dir;
+  dir.write("menu.txt",
+            "\r\n.aaaaa Deux colonnes\r\n  b  deux           a  un\r\n  c  trois\r\n.ytop\r\n.zzz\r\n"
+            ".atopa Un\r\n.yun\r\n.zaaaaa\r\n.atopb Deux\r\n.ydeu\r\n.zaaaaa\r\n"
+            ".atopc Trois\r\n.ytro\r\n.zaaaaa\r\n");
+  ProcessResult r = run_html({"--lang", "fr", "menu.txt", "site"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> files = site_files(dir.path() / "site");
+  const std::string& index = files["index.html"];
+  std::vector<std::string> names;
+  const std::regex kLink("<a data-key=\"[0-9a-f]{2}\" href=\"[a-z0-9_.]+\">([^<]*)</a>");
+  for (auto it = std::sregex_iterator(index.begin(), index.end(), kLink); it != std::sregex_iterator(); ++it) {
+    names.push_back((*it)[1]);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"b  deux", "a  un", "c  trois", "End (z)", "Help (\\)",
+                                              "Show the code (?)", "End (Escape)", "End (.)"}));
+  EXPECT_NE(index.find("<a href=\"contents.html\">Contents</a></nav>"), std::string::npos);
+  EXPECT_NE(index.find("<title>Deux colonnes</title>"), std::string::npos);
+  EXPECT_NE(index.find("<h1 class=\"vh\">Deux colonnes</h1>"), std::string::npos);
+  const std::string& child = files["atopa__0a_p0_c0_prompt.html"];
+  EXPECT_NE(child.find("<title>Deux colonnes: Un</title>"), std::string::npos) << child;
+  EXPECT_NE(child.find(">Up (z)</a>"), std::string::npos) << "z goes up below the top";
+  EXPECT_NE(files["contents.html"].find("<title>Deux colonnes: contents</title>"), std::string::npos);
+  EXPECT_NE(files["end.html"].find("The document ends here."), std::string::npos);
+  for (const auto& [name, html] : files) {
+    if (!name.ends_with(".html")) continue;
+    SCOPED_TRACE(name);
+    EXPECT_NE(html.find("<html lang=\"fr\">"), std::string::npos);
+    EXPECT_NE(html.find("<link rel=\"icon\" href=\"data:,\">"), std::string::npos);
+    EXPECT_EQ(html.find("%"), std::string::npos) << "no name needs URL escaping";
+  }
+  EXPECT_TRUE(files.count("404.html"));
+  EXPECT_TRUE(files.count("block_atopb.html"));
+}
+
 TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
   TempDir dir;
   fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
