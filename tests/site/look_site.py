@@ -309,7 +309,9 @@ def check_served(driver, site, pages, log):
             wait_for_page(driver, target)
         time.sleep(0.2)
         files = set(os.listdir(site))
-        strays = [(p, code) for p, code in Recorder.asked if p.lstrip("/").split("?")[0] not in files or code != "200"]
+        # 304: a file the browser holds already, asked for again.
+        strays = [(p, code) for p, code in Recorder.asked
+                  if p.lstrip("/").split("?")[0] not in files or code not in ("200", "304")]
         if strays:
             raise Failure("over HTTP the pages asked for %r" % strays)
         not_found = pages["404.html"]
