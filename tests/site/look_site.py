@@ -134,11 +134,10 @@ def check_fit(driver, site, pages, lang, min_font, shots, log):
 
 
 def run_axe(driver, axe_js, site, pages, where, log):
-    """No violation of impact serious or critical on the sample pages."""
+    """No violation of impact serious or critical on the sample pages, an
+    error page and the 404 page among them."""
     counts = []
     for what, name in sample_pages(pages).items():
-        if what in ("error", "not found"):
-            continue
         load(driver, site, name)
         driver.execute_script(axe_js)
         result = driver.execute_async_script(
