@@ -12,7 +12,8 @@ std::string web_key_rule_json() {
     s += k.name;
     s += "\":" + std::to_string(k.code);
   }
-  return s + "},\"modifiers\":[\"ctrlKey\",\"altKey\",\"metaKey\"],\"fields\":\"input,textarea,select,[contenteditable]\"}";
+  return s +
+         "},\"modifiers\":[\"ctrlKey\",\"altKey\",\"metaKey\"],\"fields\":\"input,textarea,select,[contenteditable]\"}";
 }
 
 }  // namespace dotmenu

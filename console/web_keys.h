@@ -20,12 +20,28 @@ struct WebKey {
 /// The named keys a page takes. Tab and F5 are not among them: Tab and
 /// Shift+Tab move the focus and F5 reloads, so they stay the browser's.
 inline constexpr WebKey kWebKeys[] = {
-    {"Backspace", 0x08},     {"Enter", 0x0D},        {"Escape", kKeyEscape},   {"ArrowRight", pc::kRight},
-    {"ArrowLeft", pc::kLeft}, {"ArrowUp", pc::kUp},   {"ArrowDown", pc::kDown}, {"Home", pc::kHome},
-    {"End", pc::kEnd},       {"PageUp", pc::kPageUp}, {"PageDown", pc::kPageDown}, {"Insert", pc::kInsert},
-    {"Delete", pc::kDelete}, {"F1", pc::kF1},        {"F2", pc::kF2},          {"F3", pc::kF3},
-    {"F4", pc::kF4},         {"F6", pc::kF6},        {"F7", pc::kF7},          {"F8", pc::kF8},
-    {"F9", pc::kF9},         {"F10", pc::kF10},
+    {"Backspace", 0x08},
+    {"Enter", 0x0D},
+    {"Escape", kKeyEscape},
+    {"ArrowRight", pc::kRight},
+    {"ArrowLeft", pc::kLeft},
+    {"ArrowUp", pc::kUp},
+    {"ArrowDown", pc::kDown},
+    {"Home", pc::kHome},
+    {"End", pc::kEnd},
+    {"PageUp", pc::kPageUp},
+    {"PageDown", pc::kPageDown},
+    {"Insert", pc::kInsert},
+    {"Delete", pc::kDelete},
+    {"F1", pc::kF1},
+    {"F2", pc::kF2},
+    {"F3", pc::kF3},
+    {"F4", pc::kF4},
+    {"F6", pc::kF6},
+    {"F7", pc::kF7},
+    {"F8", pc::kF8},
+    {"F9", pc::kF9},
+    {"F10", pc::kF10},
 };
 
 /// The rule as a JSON object that a page's script reads:

@@ -14,12 +14,12 @@
 #include "browser/code_index.h"
 #include "browser/driver.h"
 #include "browser/walk.h"
-#include "html/page.h"
-#include "screen/screen_console.h"
-#include "html/site.h"
-#include "html/site_dir.h"
 #include "check/checker.h"
 #include "check/reports.h"
+#include "html/page.h"
+#include "html/site.h"
+#include "html/site_dir.h"
+#include "screen/screen_console.h"
 #include "text/shown.h"
 
 namespace {

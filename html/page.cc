@@ -136,7 +136,8 @@ constexpr char kScriptTail[] =
     "var v=wrapped(s)?\"cols\":\"wrap\";put(\"layout\",v);root.setAttribute(\"data-layout\",v)});\n"
     "kb=button(p,function(b){b.textContent=\"One-key browsing: \"+(get(\"keys\")==\"off\"?\"off\":\"on\")},"
     "function(){put(\"keys\",get(\"keys\")==\"off\"?\"on\":\"off\")});\n"
-    "addEventListener(\"resize\",function(){fit(s);lb.textContent=\"Layout: \"+(wrapped(s)?\"wrapped rows\":\"80 columns\")});\n"
+    "addEventListener(\"resize\",function(){fit(s);lb.textContent=\"Layout: \"+(wrapped(s)?\"wrapped rows\":\"80 "
+    "columns\")});\n"
     "d.querySelector(\"main\").append(p)}\n"
     "d.addEventListener(\"DOMContentLoaded\",function(){var s=d.getElementById(\"screen\");\n"
     "if(s){fit(s);settings(s)}});\n"
@@ -233,9 +234,10 @@ std::vector<Command> commands(const PageText& page) {
   std::vector<Command> out;
   if (page.any_key) {
     bool ends = go_on != nullptr && go_on->target == kEndPageName;
-    if (go_on) out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
-                                    : ends                       ? "End (any key)"
-                                                                 : "Go on (any key)"});
+    if (go_on)
+      out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
+                           : ends                       ? "End (any key)"
+                                                        : "Go on (any key)"});
     out.push_back({kEscapeLinkKey, "End (Escape)"});
     return out;
   }
@@ -339,7 +341,8 @@ std::string tail() { return "</main>\n</body>\n</html>\n"; }
 }  // namespace
 
 std::string page_file_name(const WaitState& state) {
-  std::string name = block_address(std::string_view(reinterpret_cast<const char*>(state.code.data()), state.code.size()));
+  std::string name =
+      block_address(std::string_view(reinterpret_cast<const char*>(state.code.data()), state.code.size()));
   name += "_";
   name += block_address(std::string_view(reinterpret_cast<const char*>(&state.carried), 1));
   name += "_p" + std::to_string(state.page);

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 namespace dotmenu {
 
@@ -147,7 +147,8 @@ bool look_into(int dir_fd, Found& found) {
 
 // Why a directory that is not empty cannot take the site.
 std::string refusal(const std::string& shown, bool replace, const Found& found, std::string (*show)(std::string_view)) {
-  if (!replace) return shown + ": exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)";
+  if (!replace)
+    return shown + ": exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)";
   if (!found.marker) {
     return shown + ": holds no site that dotmenu-html made (no " + kMarkerName +
            " that it wrote): --replace rebuilds only such a site";
@@ -228,7 +229,8 @@ std::string SiteDir::check_existing(const struct stat& st, bool replace) {
     return refusal(shown_, replace, found, show_);
   }
   if (is_mount_point(dir_, st)) {
-    return shown_ + ": is a mount point, which cannot be renamed: the site is built beside it and renamed into "
+    return shown_ +
+           ": is a mount point, which cannot be renamed: the site is built beside it and renamed into "
            "place, so that it never holds half a site; give a folder inside it instead, such as " +
            show_(dir_ + "/site");
   }
