@@ -131,7 +131,7 @@ constexpr char kScriptTail[] =
     "if(!wrapped(s)&&s.scrollWidth>s.clientWidth+1)root.setAttribute(\"data-layout\",\"wrap\")}\n"
     "function button(p,words,act){var b=d.createElement(\"button\");b.type=\"button\";\n"
     "b.addEventListener(\"click\",function(){act();words(b)});words(b);p.append(b,\" \");return b}\n"
-    "function settings(s){var p=d.createElement(\"p\"),lb,kb;p.id=\"settings\";\n"
+    "function settings(s){var p=d.createElement(\"p\"),lb,kb;p.id=\"settings\";p.lang=\"en\";\n"
     "lb=button(p,function(b){b.textContent=\"Layout: \"+(wrapped(s)?\"wrapped rows\":\"80 columns\")},function(){\n"
     "var v=wrapped(s)?\"cols\":\"wrap\";put(\"layout\",v);root.setAttribute(\"data-layout\",v)});\n"
     "kb=button(p,function(b){b.textContent=\"One-key browsing: \"+(get(\"keys\")==\"off\"?\"off\":\"on\")},"
@@ -202,6 +202,14 @@ std::string head(const SiteText& site, std::string_view title, std::string_view 
   out += "\">\n";
   out += extra;
   return out + "</head>\n<body>\n<main>\n";
+}
+
+// The attribute that marks the site's own words, which are English, on the
+// page of a document in another language; "" on an English one.
+std::string english(const SiteText& site) {
+  std::string_view primary = std::string_view(site.lang).substr(0, site.lang.find('-'));
+  bool en = primary.size() == 2 && (primary[0] | 0x20) == 'e' && (primary[1] | 0x20) == 'n';
+  return en ? "" : " lang=\"en\"";
 }
 
 std::string link(std::string_view target, std::string_view words, std::string_view attributes = "") {
@@ -275,6 +283,7 @@ std::string choice_words(const PageText& page, const ScreenChoice& c) {
 struct NavLink {
   const KeyLink* link;
   std::string words;
+  bool command = false;  // named in the site's own words, not the document's
 };
 
 // The choices in the order their rows stand, each named by its own words;
@@ -286,14 +295,14 @@ std::vector<NavLink> nav_links(const PageText& page, const std::vector<ScreenCho
   for (const ScreenChoice& c : choices) {
     if (is_command(cmds, c.key) || std::find(named.begin(), named.end(), c.key) != named.end()) continue;
     named.push_back(c.key);
-    out.push_back({link_of(page, c.key), choice_words(page, c)});
+    out.push_back({link_of(page, c.key), choice_words(page, c), false});
   }
   for (const KeyLink& l : page.links) {
     if (is_command(cmds, l.key) || std::find(named.begin(), named.end(), l.key) != named.end()) continue;
-    out.push_back({&l, key_label(l.key) + (l.target == kEndPageName ? ": end" : "")});
+    out.push_back({&l, key_label(l.key) + (l.target == kEndPageName ? ": end" : ""), true});
   }
   for (const Command& c : cmds) {
-    if (const KeyLink* l = link_of(page, c.key)) out.push_back({l, c.words});
+    if (const KeyLink* l = link_of(page, c.key)) out.push_back({l, c.words, true});
   }
   return out;
 }
@@ -317,16 +326,20 @@ void append_screen(const PageText& page, const std::vector<ScreenChoice>& choice
   out += "</pre>\n";
 }
 
-void append_nav(const PageText& page, const std::vector<ScreenChoice>& choices, std::string& out) {
+void append_nav(const PageText& page, const std::vector<ScreenChoice>& choices, const SiteText& site,
+                std::string& out) {
+  std::string en = english(site);
+  std::string commands_en = en.empty() ? "" : en.substr(1) + " ";
   out += "<nav id=\"keys\" aria-label=\"keys\"";
   if (page.any_key) out += " data-any";
   if (page.ends_on_dead_key) out += " data-top";
   out += ">";
   for (const NavLink& n : nav_links(page, choices)) {
-    out += link(n.link->target, n.words, "data-key=\"" + hex2(n.link->key) + "\" ");
+    std::string attributes = "data-key=\"" + hex2(n.link->key) + "\" ";
+    out += link(n.link->target, n.words, n.command ? attributes + commands_en : attributes);
   }
-  if (page.ended) out += link(kFirstPageName, "Start again");
-  out += link(kContentsPageName, "Contents");
+  if (page.ended) out += link(kFirstPageName, "Start again", commands_en);
+  out += link(kContentsPageName, "Contents", commands_en);
   out += "</nav>\n";
 }
 
@@ -375,16 +388,16 @@ std::string page_html(const PageText& page, const SiteText& site) {
   out += heading(page.title.empty() ? site.document_title : page.title, false);
   append_screen(page, choices, out);
   // Where the program has ended no key is read, so no key is told of.
-  if (!page.ended) out += "<p id=\"status\" role=\"status\"></p>\n";
-  append_nav(page, choices, out);
+  if (!page.ended) out += "<p id=\"status\" role=\"status\"" + english(site) + "></p>\n";
+  append_nav(page, choices, site, out);
   return out + tail();
 }
 
 std::string end_page_html(const SiteText& site) {
   std::string out = head(site, full_title(site, "the end"));
   out += heading(site.document_title.empty() ? "The end" : site.document_title + ": the end", true);
-  out += "<p>The document ends here. In a terminal, dotmenu would now close.</p>\n";
-  out += "<nav id=\"keys\" aria-label=\"links\">" + link(kFirstPageName, "Back to the start") +
+  out += "<p" + english(site) + ">The document ends here. In a terminal, dotmenu would now close.</p>\n";
+  out += "<nav id=\"keys\" aria-label=\"links\"" + english(site) + ">" + link(kFirstPageName, "Back to the start") +
          link(kContentsPageName, "Contents") + "</nav>\n";
   return out + tail();
 }
@@ -397,16 +410,17 @@ std::string contents_html(const std::vector<ContentsEntry>& entries, const SiteT
     out += "<li><a href=\"" + escape_html(e.target) + "\"><code>" + escape_html(e.code) + "</code> " +
            escape_html(e.title) + "</a></li>\n";
   }
-  out += "</ul>\n<nav id=\"keys\" aria-label=\"links\">" + link(kFirstPageName, "Start") + "</nav>\n";
+  out +=
+      "</ul>\n<nav id=\"keys\" aria-label=\"links\"" + english(site) + ">" + link(kFirstPageName, "Start") + "</nav>\n";
   return out + tail();
 }
 
 std::string not_found_html(const SiteText& site) {
   std::string out = head(site, full_title(site, "no such page"));
-  out += heading("No such page", true);
+  out += "<div" + english(site) + ">\n" + heading("No such page", true);
   out += "<p>This site has no page of that name. The document begins at the start; the contents list its blocks.</p>\n";
   out += "<nav id=\"keys\" aria-label=\"links\">" + link(kFirstPageName, "Start") +
-         link(kContentsPageName, "Contents") + "</nav>\n";
+         link(kContentsPageName, "Contents") + "</nav>\n</div>\n";
   return out + tail();
 }
 
@@ -414,7 +428,7 @@ std::string address_page_html(const std::string& target, const std::string& titl
   std::string out = head(site, full_title(site, title),
                          "<meta http-equiv=\"refresh\" content=\"0; url=" + escape_html(target) + "\">\n");
   out += heading(title.empty() ? site.document_title : title, true);
-  out += "<p>" + link(target, "Go to this block") + "</p>\n";
+  out += "<p" + english(site) + ">" + link(target, "Go to this block") + "</p>\n";
   return out + tail();
 }
 

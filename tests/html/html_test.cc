@@ -273,13 +273,14 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   std::map<std::string, std::string> files = site_files(dir.path() / "site");
   const std::string& index = files["index.html"];
   std::vector<std::string> names;
-  const std::regex kLink("<a data-key=\"[0-9a-f]{2}\" href=\"[a-z0-9_.]+\">([^<]*)</a>");
+  // The site's own words are English, and marked so on a French page.
+  const std::regex kLink("<a data-key=\"[0-9a-f]{2}\"( lang=\"en\")? href=\"[a-z0-9_.]+\">([^<]*)</a>");
   for (auto it = std::sregex_iterator(index.begin(), index.end(), kLink); it != std::sregex_iterator(); ++it) {
-    names.push_back((*it)[1]);
+    names.push_back(std::string((*it)[1].matched ? "en: " : "") + std::string((*it)[2]));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"b  deux", "a  un", "c  trois", "End (z)", "Help (\\)",
-                                              "Show the code (?)", "End (Escape)", "End (.)"}));
-  EXPECT_NE(index.find("<a href=\"contents.html\">Contents</a></nav>"), std::string::npos);
+  EXPECT_EQ(names, (std::vector<std::string>{"b  deux", "a  un", "c  trois", "en: End (z)", "en: Help (\\)",
+                                              "en: Show the code (?)", "en: End (Escape)", "en: End (.)"}));
+  EXPECT_NE(index.find("<a lang=\"en\" href=\"contents.html\">Contents</a></nav>"), std::string::npos);
   EXPECT_NE(index.find("<title>Deux colonnes</title>"), std::string::npos);
   EXPECT_NE(index.find("<h1 class=\"vh\">Deux colonnes</h1>"), std::string::npos);
   const std::string& child = files["atopa__0a_p0_c0_prompt.html"];
