@@ -38,6 +38,13 @@ quietly() {
 }
 
 sh scripts/install-deps.sh || exit 1
+# The JavaScript the Chromium tests load into the pages (axe-core), as the
+# lock file pins it.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "make check: npm is missing (it comes with Node.js); the site's tests need it for axe-core" >&2
+  exit 1
+fi
+quietly npm-site sh -c 'cd tests/site && npm ci --no-audit --no-fund' || exit 1
 
 # configure TREE [CMAKE ARGUMENTS]: configures the tree again each time, so a
 # library installed since the last run is found now.
