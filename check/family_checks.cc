@@ -172,7 +172,7 @@ SharedStems check_shared_stems(const Source& source, Probe& probe) {
   });
   for (auto group = parents.begin(); group != parents.end();) {
     auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
-    check_shared_stem(source, probe, std::span<const Parent>(group, end), out);
+    check_shared_stem(source, probe, std::span<const Parent>(&*group, static_cast<std::size_t>(end - group)), out);
     group = end;
   }
   return out;
