@@ -50,7 +50,7 @@ export class LiveTerminal {
     });
     this.term.onData((data) => this.type(utf8.encode(data), this.keyTime));
     this.written = [];  // every chunk of bytes written since the start, for the tests
-    this.keys = 0;
+    this.shown = 0;  // screens the terminal has taken, for the tests
     this.run = null;
   }
 
@@ -89,6 +89,7 @@ export class LiveTerminal {
     this.first = false;
     this.written.push(bytes);
     this.term.write(bytes, () => {
+      this.shown++;
       if (first) {
         performance.mark("dotmenu-first-screen");
       } else {
@@ -122,15 +123,27 @@ export class LiveTerminal {
     this.onEnd("ended", status);
   }
 
+  /** Whether a sequence still waits for its time to run out. */
+  pending() { return !!this.run && this.run.status() < 0 && this.run.pendingMs() >= 0; }
+
   /** The 25 rows as the terminal shows them, blanks at their ends left out. */
   rows() {
+    return this.bufferRows().join("\n");
+  }
+
+  /** The rows as the DOM renderer shows them, for assistive technology and the tests. */
+  domRows() {
+    return Array.from(this.box.querySelectorAll(".xterm-rows > div"), (r) => r.textContent.replace(/\s+$/, ""));
+  }
+
+  bufferRows() {
     const b = this.term.buffer.active;
     const rows = [];
     for (let y = 0; y < 25; y++) {
       const line = b.getLine(b.viewportY + y);
-      rows.push(line ? line.translateToString(true) : "");
+      rows.push(line ? line.translateToString(true).replace(/ +$/, "") : "");
     }
-    return rows.join("\n");
+    return rows;
   }
 
   /** Every byte written since the start, as hex (for the tests). */

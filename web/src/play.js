@@ -8,7 +8,7 @@ import "./pages.css";
 import { EditorState, Transaction } from "@codemirror/state";
 import { EditorView, keymap, lineNumbers, highlightSpecialChars, drawSelection } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { lintGutter, setDiagnostics } from "@codemirror/lint";
+import { diagnosticCount, lintGutter, setDiagnostics } from "@codemirror/lint";
 import { loadCore, check, blockAbove, sizeInWords } from "./core.js";
 import { LiveTerminal, screenKeys } from "./live.js";
 import { TOUR, fromDrop, fromFile, fromPath, fromFragment, shareFragment } from "./documents.js";
@@ -229,7 +229,7 @@ async function main() {
   window.dotmenuPage = {
     live, ready: true,
     open: (n, b) => load({ name: n, bytes: b }),
-    bytes: () => bytes, view: () => view, encoding: () => encoding,
+    bytes: () => bytes, view: () => view, encoding: () => encoding, marks: () => diagnosticCount(view.state),
   };
 }
 

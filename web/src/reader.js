@@ -12,6 +12,8 @@ let M = null;
 let doc = null;
 let live = null;
 const fromLiveSite = !!document.getElementById("dotmenu-document");
+// A page that dotmenu-html --live wrote stands alone: no tour, no playground beside it.
+if (fromLiveSite) for (const id of ["tour-link", "playground"]) document.getElementById(id).hidden = true;
 
 function say(message) {
   $("message").textContent = message;
@@ -91,7 +93,19 @@ async function main() {
     }
   }
   start(d || TOUR, addressOfPage());
-  window.dotmenuPage = { live, ready: true, open: (name, bytes) => open(Promise.resolve({ name, bytes })) };
+  window.dotmenuPage = {
+    live, ready: true,
+    // For the tests: opens a document as the file button does.
+    open: (name, bytes) => open(Promise.resolve({ name, bytes })),
+    // For the tests: a whole run as `dotmenu NAME < KEYS` makes it, the
+    // keys given at once and then their end; returns the bytes written and the status.
+    replay: (name, bytes, keys) => {
+      live.start(M, name, bytes, "", "");
+      live.type(keys);
+      live.endInput();
+      return { hex: live.writtenHex(), status: live.run.status() };
+    },
+  };
 }
 
 main().catch((e) => say("The reader cannot start: " + e.message));
