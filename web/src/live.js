@@ -160,9 +160,14 @@ export class LiveTerminal {
     this.term.options.fontSize = 15;
     if (!on) return;
     const screen = this.box.querySelector(".xterm-screen");
-    const width = this.box.clientWidth;
-    if (!screen || screen.offsetWidth <= width) return;
-    this.term.options.fontSize = Math.max(5, Math.floor((15 * width) / screen.offsetWidth * 10) / 10);
+    const style = getComputedStyle(this.box);
+    const room = this.box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    // Cells are whole pixels wide, so a first guess may be a little over: measure again.
+    for (let i = 0; i < 3 && screen && screen.offsetWidth > room; i++) {
+      const size = this.term.options.fontSize;
+      const scaled = Math.floor(((size * room) / screen.offsetWidth) * 10) / 10;
+      this.term.options.fontSize = Math.max(4, Math.min(scaled, size - 0.2));
+    }
   }
 }
 

@@ -8,7 +8,7 @@ import "./pages.css";
 import { EditorState, Transaction } from "@codemirror/state";
 import { EditorView, keymap, lineNumbers, highlightSpecialChars, drawSelection } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { diagnosticCount, lintGutter, setDiagnostics } from "@codemirror/lint";
+import { forEachDiagnostic, lintGutter, setDiagnostics } from "@codemirror/lint";
 import { loadCore, check, blockAbove, sizeInWords } from "./core.js";
 import { LiveTerminal, screenKeys } from "./live.js";
 import { TOUR, fromDrop, fromFile, fromPath, fromFragment, shareFragment } from "./documents.js";
@@ -20,7 +20,6 @@ let live = null;
 let view = null;
 let name = "new.txt";
 let encoding = UTF8;
-let lineEnd = "\n";  // what Enter types: the document's own line end
 let bytes = new Uint8Array(0);
 let pending = 0;
 
@@ -42,10 +41,14 @@ const refuseMissing = EditorState.transactionFilter.of((tr) => {
   return [];
 });
 
+// Enter types the line end of the line it breaks: CR LF in a line that ends
+// with a carriage return, else a line feed, so a document keeps its own.
 const enterTypesLineEnd = keymap.of([{
   key: "Enter",
   run: (v) => {
-    v.dispatch(v.state.replaceSelection(lineEnd), { scrollIntoView: true, userEvent: "input" });
+    const line = v.state.doc.lineAt(v.state.selection.main.head);
+    const end = line.text.endsWith("\r") ? "\r\n" : "\n";
+    v.dispatch(v.state.replaceSelection(end), { scrollIntoView: true, userEvent: "input" });
     return true;
   },
 }]);
@@ -83,7 +86,6 @@ function load(doc, chosenEncoding, keepMessage) {
     encoding = CP437;
     text = textOf(bytes, encoding);
   }
-  lineEnd = bytes.indexOf(0x0a) > 0 && bytes[bytes.indexOf(0x0a) - 1] === 0x0d ? "\r\n" : "\n";
   view.setState(editorState(text));
   showEncoding();
   if (bytes.length === 0) say(name + " is empty: type a document, or open one.");
@@ -156,7 +158,7 @@ function download() {
 
 async function share() {
   const fragment = await shareFragment({ name, bytes }, encoding);
-  history.replaceState(null, "", location.pathname + "#" + fragment);
+  window.history.replaceState(null, "", location.pathname + "#" + fragment);
   const link = location.href;
   try {
     await navigator.clipboard.writeText(link);
@@ -229,7 +231,11 @@ async function main() {
   window.dotmenuPage = {
     live, ready: true,
     open: (n, b) => load({ name: n, bytes: b }),
-    bytes: () => bytes, view: () => view, encoding: () => encoding, marks: () => diagnosticCount(view.state),
+    bytes: () => bytes, view: () => view, encoding: () => encoding, marks: () => {
+      let n = 0;
+      forEachDiagnostic(view.state, () => n++);
+      return n;
+    },
   };
 }
 
