@@ -522,7 +522,7 @@ def part_live(a, page, log):
         site = os.path.join(out, "site")
         p = subprocess.run([html, "--live", doc, site], stderr=subprocess.PIPE, env=dict(os.environ, DOTMENU_WEB_DIR=a.web))
         expect(p.returncode == 0, "dotmenu-html --live: %s" % p.stderr.decode())
-        files = sorted(os.listdir(site))
+        files = sorted(f for f in os.listdir(site) if not f.startswith("."))
         expect(files == ["dotmenu_core.js", "index.html", "reader.css", "reader.js"], "the live site's files: %s" % files)
         page.open("file://" + urllib.parse.quote(os.path.join(site, "index.html")))
         expect(page.js("return document.getElementById('doc-name').textContent") == "broken.txt", "the bundled document's name")

@@ -58,7 +58,7 @@ export function bundled() {
   const text = atob(e.textContent.trim());
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return { name: e.dataset.name || "document.txt", bytes };
+  return { name: e.dataset.name || "document.txt", bytes, option: e.dataset.option || "" };
 }
 
 function base64url(bytes) {

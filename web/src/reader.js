@@ -44,7 +44,7 @@ async function describe(d) {
 function start(d, address) {
   doc = d;
   if (d.bytes.length === 0) say(d.name + " is empty: dotmenu finds no block in it and says so.");
-  live.start(M, d.name, d.bytes, "", address);
+  live.start(M, d.name, d.bytes, d.option || "", address);
   describe(d);
   live.focus();
 }
