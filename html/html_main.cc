@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browser/driver.h"
+#include "html/live.h"
 #include "html/page.h"
 #include "screen/screen_console.h"
 #include "html/site.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: dotmenu-html [--max-pages N] [--replace] [--] DOCUMENT DIR [OPTION]\n"
+    "usage: dotmenu-html [--max-pages N] [--replace] [--live] [--] DOCUMENT DIR [OPTION]\n"
     "Write a static web site to the directory DIR (new, or empty) with one page\n"
     "for every screen of the document DOCUMENT that dotmenu reaches by keys;\n"
     "DIR/index.html is the first. OPTION is read as dotmenu reads it.\n"
@@ -30,6 +31,8 @@ constexpr char kUsage[] =
     "  --max-pages N  stop, writing nothing, when the document makes more than\n"
     "                 N pages (100000 unless given)\n"
     "  --replace      DIR may hold a site that dotmenu-html wrote: it is replaced\n"
+    "  --live         write the web edition's live reader with the document in\n"
+    "                 it instead: one page and its files (needs make web)\n"
     "  -h, --help     write this text\n"
     "  --version      write the version\n"
     "\n"
@@ -43,6 +46,7 @@ constexpr long kDefaultMaxPages = 100000;
 struct CommandLine {
   long max_pages = kDefaultMaxPages;
   bool replace = false;
+  bool live = false;
   std::vector<std::string> words;  // DOCUMENT, DIR, then OPTION and any words after it
   std::string error;               // what is wrong with it, "" when nothing
 };
@@ -93,6 +97,8 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (word == "--replace") {
       c.replace = true;
+    } else if (word == "--live") {
+      c.live = true;
     } else if (word == "--max-pages") {
       if (i + 1 >= argc || !read_count(argv[i + 1], &c.max_pages)) {
         c.error = "--max-pages needs a number of pages, 1 or more";
@@ -234,5 +240,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kFailed;
   }
+  if (c.live) return dotmenu::publish_live(c.words, c.replace);
   return build(c);
 }
