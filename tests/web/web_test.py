@@ -9,7 +9,8 @@ edited and downloaded against the bytes it came with.
 
 DIR is the tree of make web; --build the tree of dotmenu, dotmenu-check,
 dotmenu-html and the pty walker. PART is one of: bytes, screens, reports,
-edit, bad, links, look, live, sizes.
+edit, bad, links, look, live, sizes; and measure, which prints the
+figures of BENCHMARKS.md (--runs loads, --keys keys, --edits edits).
 """
 import argparse
 import base64
@@ -559,7 +560,86 @@ def part_sizes(a, page, log):
         expect(raw <= raw_max and packed <= gz_max, "the %s is too big: %d, %d gzipped" % (what, raw, packed))
 
 
-PARTS = {"bytes": part_bytes, "screens": part_screens, "reports": part_reports, "edit": part_edit,
+def percentile(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(round(p / 100.0 * (len(v) - 1))))] if v else float("nan")
+
+
+def part_measure(a, page, log):
+    """The figures of BENCHMARKS.md, from the pages' own performance marks:
+    the reader's first screen from a local server, each key's screen over a
+    walk of the tour, a playground edit re-checked on a 63,999-byte document,
+    and the sizes. Prints them; fails when one is over its budget."""
+    server = Server(a.served)
+    over = []
+    try:
+        firsts = []
+        for _ in range(a.runs):
+            page.open(server.url + "index.html")
+            WebDriverWait(page.d, 10).until(lambda d: d.execute_script(
+                "return performance.getEntriesByName('dotmenu-first-screen').length > 0"))
+            firsts.append(page.js("return performance.getEntriesByName('dotmenu-first-screen')[0].startTime"))
+        log("first screen: median %.1f ms, p95 %.1f ms, max %.1f ms over %d loads (budget 150 ms)" % (
+            percentile(firsts, 50), percentile(firsts, 95), max(firsts), len(firsts)))
+        if percentile(firsts, 50) > 150:
+            over.append("first screen")
+        rng = random.Random(a.seed)
+        page.open(server.url + "index.html")
+        keys = 0
+        times = []
+        key_times = "return performance.getEntriesByName('dotmenu-key').map(m => m.duration)"
+        while keys < a.keys:
+            code = rng.choice([ord(c) for c in "abcdefz\?"] + [0x0D, 0x1E, 0x71])
+            before = page.shown()
+            page.js("dotmenuPage.live.focus()")
+            ActionChains(page.d).send_keys(walk_site.key_for(code)[1][1]).perform()
+            page.settle(before)
+            keys += 1
+            if page.status() is not None and page.status() >= 0:
+                times += page.js(key_times)
+                page.open(server.url + "index.html")
+        times += page.js(key_times)
+        log("key to screen: median %.2f ms, p95 %.2f ms, max %.2f ms over %d keys (budget: p95 5 ms)" % (
+            percentile(times, 50), percentile(times, 95), max(times), len(times)))
+        if percentile(times, 95) > 5:
+            over.append("key to screen")
+        page.open(server.url + "play.html")
+        maker = os.path.join(a.build, "bench", "make_document")
+        for kind in ("menu", "blocks", "faulty"):
+            if kind == "faulty":
+                # Blocks that no key reaches, with no up line, thousands of reports.
+                doc = b"\n.aaaaa\n.yaaa\n.zzz" + b"".join(
+                    b"\n.aaaa%c\ntext\n.yaa%c\n" % (97 + i % 26, 97 + i % 26) for i in range(3000))
+                doc = doc[:63999]
+            else:
+                with tempfile.TemporaryDirectory() as d:
+                    path = os.path.join(d, "big.txt")
+                    subprocess.run([maker, path, "63999", kind], check=True)
+                    doc = open(path, "rb").read()
+            page.load("big.txt", doc)
+            reports = page.js("return dotmenuPage.marks()")
+            page.js("performance.clearMeasures('dotmenu-recheck');performance.clearMeasures('dotmenu-recheck-frame')")
+            for i in range(a.edits):
+                insert(page, (i * 997) % 60000, "x")
+                WebDriverWait(page.d, 10, poll_frequency=0.005).until(lambda d: d.execute_script(
+                    "return performance.getEntriesByName('dotmenu-recheck').length") > i)
+            time.sleep(0.1)
+            times = page.js("return performance.getEntriesByName('dotmenu-recheck').map(m => m.duration)")
+            frames = page.js("return performance.getEntriesByName('dotmenu-recheck-frame').map(m => m.duration)")
+            log("edit re-checked, %s document of %d bytes with %d reports: median %.1f ms, p95 %.1f ms over %d edits"
+                " (budget 50 ms); to the next frame: median %.1f ms, p95 %.1f ms" % (
+                    kind, len(doc), reports, percentile(times, 50), percentile(times, 95), len(times),
+                    percentile(frames, 50), percentile(frames, 95)))
+            if percentile(times, 95) > 50:
+                over.append("edit re-check (%s)" % kind)
+    finally:
+        server.close()
+    part_sizes(a, page, log)
+    if over:
+        raise Failure("over budget: " + ", ".join(over))
+
+
+PARTS = {"measure": part_measure, "bytes": part_bytes, "screens": part_screens, "reports": part_reports, "edit": part_edit,
          "bad": part_bad, "links": part_links, "look": part_look, "live": part_live, "sizes": part_sizes}
 
 
@@ -571,6 +651,7 @@ def main():
     ap.add_argument("--runs", type=int, default=300)
     ap.add_argument("--keys", type=int, default=40)
     ap.add_argument("--seed", type=int, default=28)
+    ap.add_argument("--edits", type=int, default=20)
     ap.add_argument("part", choices=sorted(PARTS))
     a = ap.parse_args()
     a.web = os.path.abspath(a.web)

@@ -114,6 +114,7 @@ function recheck(since) {
   const cursor = byteOffset(text, view.state.selection.main.head, encoding);
   live.start(M, name, bytes, "", blockAbove(M, bytes, cursor));
   performance.measure("dotmenu-recheck", { start: since, end: performance.now() });
+  requestAnimationFrame(() => performance.measure("dotmenu-recheck-frame", { start: since, end: performance.now() }));
 }
 
 function diagnostic(r) {
