@@ -14,7 +14,7 @@
 namespace dotmenu {
 
 /// The files of the web edition's reader, as make web writes them; the first is the page.
-inline const std::vector<std::string> kLiveFiles = {"index.html", "reader.js", "reader.css", "dotmenu_core.js"};
+inline const std::vector<std::string> kLiveFiles = {"index.html", "reader.js", "reader.css", "dotmenu_core.js", "licenses.txt"};
 
 /// The folder that holds the reader's files: `from_environment` (the value
 /// of DOTMENU_WEB_DIR) when given, else the tree make web writes, else where

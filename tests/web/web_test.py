@@ -524,7 +524,7 @@ def part_live(a, page, log):
         p = subprocess.run([html, "--live", doc, site], stderr=subprocess.PIPE, env=dict(os.environ, DOTMENU_WEB_DIR=a.web))
         expect(p.returncode == 0, "dotmenu-html --live: %s" % p.stderr.decode())
         files = sorted(f for f in os.listdir(site) if not f.startswith("."))
-        expect(files == ["dotmenu_core.js", "index.html", "reader.css", "reader.js"], "the live site's files: %s" % files)
+        expect(files == ["dotmenu_core.js", "index.html", "licenses.txt", "reader.css", "reader.js"], "the live site's files: %s" % files)
         page.open("file://" + urllib.parse.quote(os.path.join(site, "index.html")))
         expect(page.js("return document.getElementById('doc-name').textContent") == "broken.txt", "the bundled document's name")
         want, _ = piped(a.build, "broken.txt", open(doc, "rb").read(), b"")
@@ -664,7 +664,7 @@ def main():
     a.served = os.path.join(tmp, "served")
     os.makedirs(a.served)
     for f in os.listdir(a.web):
-        if f.endswith((".html", ".js", ".css")):
+        if f.endswith((".html", ".js", ".css", ".txt")):
             os.symlink(os.path.join(a.web, f), os.path.join(a.served, f))
     os.symlink(EXAMPLES, os.path.join(a.served, "docs"))
     driver = None
