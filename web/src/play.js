@@ -53,15 +53,38 @@ const enterTypesLineEnd = keymap.of([{
   },
 }]);
 
+// A carriage return at a line's end is how the document ends that line: a
+// faint mark, not the warning that other control bytes get.
+function specialCharacter(code, description, placeholder) {
+  const span = document.createElement("span");
+  if (code === 13) {
+    span.textContent = "↵";
+    span.className = "cm-carriage-return";
+  } else {
+    span.textContent = placeholder;
+    span.className = "cm-specialChar";
+  }
+  span.title = description;
+  span.setAttribute("aria-label", description);
+  return span;
+}
+
 function editorState(text) {
   return EditorState.create({
     doc: text,
     extensions: [
       // Only a line feed ends a line, as for dotmenu; a carriage return stays a character of its line.
       EditorState.lineSeparator.of("\n"),
-      lineNumbers(), highlightSpecialChars(), drawSelection(), history(), lintGutter(),
+      lineNumbers(), highlightSpecialChars({ render: specialCharacter }), drawSelection(), history(), lintGutter(),
       enterTypesLineEnd, keymap.of([...defaultKeymap, ...historyKeymap]), refuseMissing,
       EditorView.contentAttributes.of({ "aria-label": "the document's text" }),
+      EditorView.theme({
+        "&": { color: "#e8e8e8", backgroundColor: "#1b1b1b" },
+        ".cm-content": { caretColor: "#fff", fontFamily: "\"DejaVu Sans Mono\", monospace" },
+        ".cm-cursor": { borderLeftColor: "#fff" },
+        ".cm-gutters": { backgroundColor: "#222", color: "#aaa", borderRight: "1px solid #444" },
+        "&.cm-focused .cm-selectionBackground, .cm-selectionBackground": { backgroundColor: "#3a4a6a" },
+      }, { dark: true }),
       EditorView.updateListener.of((u) => {
         if (u.docChanged) changed(u.transactions.some((t) => t.annotation(Transaction.userEvent)));
       }),
