@@ -389,6 +389,20 @@ def part_edit(a, page, log):
     expect(page_bytes(page) == want, "typed keys and Enter in a CR LF document: %r" % page_bytes(page))
     expect(downloaded(page, folder, "grüße.txt") == want, "the download of the UTF-8 document")
 
+    # The reader starts again at the block above the cursor; the outline jumps to a header.
+    tour = open(os.path.join(EXAMPLES, "tour.txt"), "rb").read()
+    page.load("tour.txt", tour)
+    page.js("var v=dotmenuPage.view();v.dispatch({selection:{anchor:v.state.doc.line(30).from}})")
+    before = page.shown()
+    insert(page, page.js("return dotmenuPage.view().state.selection.main.head"), "x")
+    page.settle(before)
+    expect("Moving around" in page.rows(), "an edit in block atopa starts the reader there:\n" + page.rows())
+    page.d.find_elements(By.CSS_SELECTOR, "#outline button")[1].click()
+    time.sleep(0.05)
+    line = page.js("var v=dotmenuPage.view();return v.state.doc.lineAt(v.state.selection.main.head).text")
+    expect(line.startswith(".atopa"), "the outline's second line jumps to .atopa's header, not %r" % line)
+    page.load("grüße.txt", want)
+
     page.d.find_element(By.ID, "share").click()
     WebDriverWait(page.d, 5).until(lambda d: "doc=" in d.current_url)
     link = page.d.current_url
