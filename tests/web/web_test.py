@@ -439,6 +439,7 @@ def part_bad(a, page, log):
         page.open(server.url + "index.html?doc=docs/broken.txt")
         WebDriverWait(page.d, 5).until(lambda d: "broken.txt" in d.execute_script(
             "return document.getElementById('doc-name').textContent"))
+        WebDriverWait(page.d, 5).until(lambda d: d.execute_script("return !!document.querySelector('#verdict a')"))
         verdict = page.js("return document.getElementById('verdict').textContent")
         expect("error" in verdict and page.js("return !!document.querySelector('#verdict a')"),
                "broken.txt's errors are told with a link to the playground: %r" % verdict)

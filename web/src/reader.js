@@ -24,9 +24,7 @@ function addressOfPage() {
   return decodeURIComponent(location.hash.replace(/^#/, ""));
 }
 
-async function describe(d) {
-  $("doc-name").textContent = d.name;
-  $("doc-size").textContent = sizeInWords(d.bytes.length);
+async function judge(d) {
   const found = check(M, d.name, d.bytes);
   const errors = found.reports.filter((r) => r.severity === "error").length;
   const verdict = $("verdict");
@@ -44,8 +42,12 @@ async function describe(d) {
 function start(d, address) {
   doc = d;
   if (d.bytes.length === 0) say(d.name + " is empty: dotmenu finds no block in it and says so.");
+  $("doc-name").textContent = d.name;
+  $("doc-size").textContent = sizeInWords(d.bytes.length);
+  $("verdict").textContent = "";
   live.start(M, d.name, d.bytes, d.option || "", address);
-  describe(d);
+  // The check waits until the terminal has the first screen.
+  setTimeout(() => judge(d), 0);
   live.focus();
 }
 
