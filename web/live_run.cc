@@ -42,7 +42,8 @@ LiveRun::LiveRun(const std::string& name, std::string_view bytes, const std::str
     return;
   }
   driver_ = std::make_unique<Driver>(browser_, console_);
-  base_ = start_code.size() == 5 ? driver_->top().with_code(start_code) : driver_->top();
+  // Where the start left the browser: the top block, the code display as the option set it.
+  base_ = start_code.size() == kCodeBytes ? driver_->start().with_code(start_code) : driver_->start();
   base_mark_ = console_.snapshot();
   advance();
 }

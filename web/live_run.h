@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/document.h"
 #include "browser/driver.h"
 #include "browser/state.h"
 #include "console/key_input.h"

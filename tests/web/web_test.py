@@ -134,9 +134,9 @@ class Page:
     def js(self, script, *args):
         return self.d.execute_script(script, *args)
 
-    def replay(self, name, doc, keys):
-        r = self.js(BYTES_JS + ";return dotmenuPage.replay(arguments[0],u(arguments[1]),u(arguments[2]))",
-                    name, b64(doc), b64(keys))
+    def replay(self, name, doc, keys, option=None):
+        r = self.js(BYTES_JS + ";return dotmenuPage.replay(arguments[0],u(arguments[1]),u(arguments[2]),arguments[3])",
+                    name, b64(doc), b64(keys), option or "")
         return bytes.fromhex(r["hex"]), r["status"]
 
     def load(self, name, doc):
@@ -214,19 +214,47 @@ def part_bytes(a, page, log):
     for name, doc in fixed_documents():
         for _ in range(8):
             runs.append((name, doc, random_keys(rng, rng.randint(0, 40))))
+        runs.append((name, doc, random_keys(rng, 20), "c"))
     while len(runs) < a.runs:
         doc = random_document(rng) if rng.random() < 0.85 else random_binary(rng)
         runs.append(("doc%d.txt" % len(runs), doc, random_keys(rng, rng.randint(0, 30))))
     runs.append(("big.txt", b"\n.aaaaa\nx\n.yaaa\n.zzz\n" + b"x" * 64000, b"a"))
     runs.append(("edge.txt", (b"\n.aaaaa\n.yaab\n.zzz\n" + b"y" * 63999)[:63999], b"\\zb"))
     runs.append(("empty.txt", b"", b"a\r"))
-    for name, doc, keys in runs:
-        want, want_status = piped(a.build, name, doc, keys)
-        got, status = page.replay(name, doc, keys)
+    for name, doc, keys, *option in runs:
+        option = option[0] if option else None
+        want, want_status = piped(a.build, name, doc, keys, option)
+        got, status = page.replay(name, doc, keys, option)
         if got != want or status != want_status:
-            raise Failure("%s (%d bytes) with keys %r: status %s, dotmenu %s; %s" % (
-                name, len(doc), keys, status, want_status, first_difference(got, want)))
+            raise Failure("%s (%d bytes, option %s) with keys %r: status %s, dotmenu %s; %s" % (
+                name, len(doc), option, keys, status, want_status, first_difference(got, want)))
     log("%d runs, every byte and status as dotmenu's piped" % len(runs))
+    check_escape_timing(a, page)
+    log("a lone Escape waits 50 ms for more, a cut-short sequence 500 ms, as on a terminal")
+
+
+def check_escape_timing(a, page):
+    """Escape alone ends the program once 50 ms have passed with nothing
+    after it; the rest of a sequence whose introducer came gets 500 ms, and
+    then it is a key of its own (0xFF), as dotmenu's decoder has it."""
+    tour = open(os.path.join(EXAMPLES, "tour.txt"), "rb").read()
+    page.load("tour.txt", tour)
+    page.js("dotmenuPage.live.type(new Uint8Array([27]))")
+    expect(page.js("return dotmenuPage.live.pending()") and page.status() == -1, "a lone ESC waits")
+    time.sleep(0.03)
+    expect(page.status() == -1, "a lone ESC has not ended the program after 30 ms")
+    time.sleep(0.1)
+    expect(page.status() == 0, "a lone ESC ends the program after 50 ms")
+    page.load("tour.txt", tour)
+    page.js("dotmenuPage.live.type(new Uint8Array([27, 91]))")
+    time.sleep(0.3)
+    expect(page.status() == -1 and page.js("return dotmenuPage.live.pending()"), "ESC [ still waits after 300 ms")
+    time.sleep(0.4)
+    expect(not page.js("return dotmenuPage.live.pending()"), "ESC [ is settled after 500 ms")
+    page.js("dotmenuPage.live.endInput()")
+    want, status = piped(a.build, "tour.txt", tour, b"\x1b[")
+    got = bytes.fromhex(page.js("return dotmenuPage.live.writtenHex()"))
+    expect(got == want and page.status() == status, "ESC [ settled by time is the key it is at the end of a pipe")
 
 
 SCREEN_KEYS = [ord(c) for c in "abcdefgz\\??"] + [0x0D, 0x0D, 0x1E, 0x1F, 0xD2, 0x82, 0x71]
@@ -376,6 +404,9 @@ def part_edit(a, page, log):
     expect("€" in page.message(), "the refusal is told: %r" % page.message())
     got = downloaded(page, folder, "cafe.txt")
     expect(got == want, "the download holds the bytes: %r" % got)
+    page.js("var e=document.getElementById('encoding');e.value='utf-8';e.dispatchEvent(new Event('change'))")
+    expect(page.js("return dotmenuPage.encoding()") == "cp437" and "UTF-8" in page.message(),
+           "code page 437 bytes that are not UTF-8 stay code page 437: %r" % page.message())
 
     utf8 = "\n.aaaaa\r\nGrüße → menu\r\nbare line\n.yaaa\r\n.zzz\n".encode()
     page.load("grüße.txt", utf8)

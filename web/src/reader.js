@@ -101,8 +101,8 @@ async function main() {
     open: (name, bytes) => open(Promise.resolve({ name, bytes })),
     // For the tests: a whole run as `dotmenu NAME < KEYS` makes it, the
     // keys given at once and then their end; returns the bytes written and the status.
-    replay: (name, bytes, keys) => {
-      live.start(M, name, bytes, "", "");
+    replay: (name, bytes, keys, option) => {
+      live.start(M, name, bytes, option || "", "");
       live.type(keys);
       live.endInput();
       return { hex: live.writtenHex(), status: live.run.status() };
