@@ -576,8 +576,11 @@ def part_live(a, page, log):
         want, _ = piped(a.build, "broken.txt", open(doc, "rb").read(), b"")
         expect(bytes.fromhex(page.js("return dotmenuPage.live.writtenHex()")) == want, "the bundled document's first screen")
         expect(not page.js("return document.getElementById('playground').offsetParent"), "no playground link on a live site")
-        code = page.js("return dotmenuPage.live.run.address()")
-        page.open("file://" + urllib.parse.quote(os.path.join(site, "index.html")) + "#" + code)
+        type_keys(page, ["a"])
+        shown, address = page.rows(), fragment(page)
+        expect(address not in ("", "aaaaa"), "the live site's address follows the block: #%s" % address)
+        page.open("file://" + urllib.parse.quote(os.path.join(site, "index.html")) + "#" + address)
+        expect(page.rows() == shown, "the live site's link #%s opens the block it names" % address)
         p = subprocess.run([html, "--live", doc, os.path.join(out, "none")], stderr=subprocess.PIPE,
                            env=dict(os.environ, DOTMENU_WEB_DIR=os.path.join(out, "missing")))
         expect(p.returncode == 2 and b"make web" in p.stderr, "--live without the web edition: %r" % p.stderr)
