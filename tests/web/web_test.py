@@ -233,24 +233,36 @@ def part_bytes(a, page, log):
     log("a lone Escape waits 50 ms for more, a cut-short sequence 500 ms, as on a terminal")
 
 
+# Types BYTES and, in the same task, tells whether a sequence waits; then
+# polls until none waits and tells how long after the typing that was.
+TIMED_JS = """
+var done = arguments[arguments.length - 1], live = dotmenuPage.live;
+var t0 = performance.now();
+live.type(new Uint8Array(arguments[0]));
+var waited = live.pending(), running = live.run.status() < 0;
+var poll = setInterval(function () {
+  if (live.pending()) return;
+  clearInterval(poll);
+  done([waited, running, performance.now() - t0, live.run.status()]);
+}, 1);
+"""
+
+
 def check_escape_timing(a, page):
     """Escape alone ends the program once 50 ms have passed with nothing
     after it; the rest of a sequence whose introducer came gets 500 ms, and
-    then it is a key of its own (0xFF), as dotmenu's decoder has it."""
+    then it is a key of its own (0xFF), as dotmenu's decoder has it. A timer
+    never fires early, so only the lower bounds are exact on a busy machine."""
     tour = open(os.path.join(EXAMPLES, "tour.txt"), "rb").read()
+    page.d.set_script_timeout(10)
     page.load("tour.txt", tour)
-    page.js("dotmenuPage.live.type(new Uint8Array([27]))")
-    expect(page.js("return dotmenuPage.live.pending()") and page.status() == -1, "a lone ESC waits")
-    time.sleep(0.03)
-    expect(page.status() == -1, "a lone ESC has not ended the program after 30 ms")
-    time.sleep(0.1)
-    expect(page.status() == 0, "a lone ESC ends the program after 50 ms")
+    waited, running, ms, status = page.d.execute_async_script(TIMED_JS, [27])
+    expect(waited and running, "a lone ESC waits for what may follow it")
+    expect(50 <= ms < 2000 and status == 0, "a lone ESC ends the program after 50 ms, not %.1f ms (status %s)" % (ms, status))
     page.load("tour.txt", tour)
-    page.js("dotmenuPage.live.type(new Uint8Array([27, 91]))")
-    time.sleep(0.3)
-    expect(page.status() == -1 and page.js("return dotmenuPage.live.pending()"), "ESC [ still waits after 300 ms")
-    time.sleep(0.4)
-    expect(not page.js("return dotmenuPage.live.pending()"), "ESC [ is settled after 500 ms")
+    waited, running, ms, status = page.d.execute_async_script(TIMED_JS, [27, 91])
+    expect(waited and running, "ESC [ waits for the rest of its sequence")
+    expect(500 <= ms < 3000 and status == -1, "ESC [ is settled after 500 ms, not %.1f ms (status %s)" % (ms, status))
     page.js("dotmenuPage.live.endInput()")
     want, status = piped(a.build, "tour.txt", tour, b"\x1b[")
     got = bytes.fromhex(page.js("return dotmenuPage.live.writtenHex()"))

@@ -132,12 +132,26 @@ function recheck(since) {
   showEncoding();
   const found = check(M, name, bytes);
   $("reports").textContent = found.text === "" ? "dotmenu-check finds nothing to report." : found.text;
-  view.dispatch(setDiagnostics(view.state, found.reports.map((r) => diagnostic(r))));
+  const marks = found.reports.map((r) => diagnostic(r));
+  if (!marked(view.state, marks)) view.dispatch(setDiagnostics(view.state, marks));
   showOutline(found.tree);
   const cursor = byteOffset(text, view.state.selection.main.head, encoding);
   live.start(M, name, bytes, "", blockAbove(M, bytes, cursor));
   performance.measure("dotmenu-recheck", { start: since, end: performance.now() });
   requestAnimationFrame(() => performance.measure("dotmenu-recheck-frame", { start: since, end: performance.now() }));
+}
+
+// Whether the editor already shows exactly `marks`: its own marks move with
+// each edit, and placing thousands again costs more than the check itself.
+function marked(state, marks) {
+  const key = (d, from, to) => from + " " + to + " " + d.severity + " " + d.message;
+  const shown = [];
+  forEachDiagnostic(state, (d, from, to) => shown.push(key(d, from, to)));
+  if (shown.length !== marks.length) return false;
+  const wanted = marks.map((d) => key(d, d.from, d.to));
+  shown.sort();
+  wanted.sort();
+  return shown.every((k, i) => k === wanted[i]);
 }
 
 function diagnostic(r) {
