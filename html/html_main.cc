@@ -16,6 +16,7 @@
 #include "browser/walk.h"
 #include "check/checker.h"
 #include "check/reports.h"
+#include "html/live.h"
 #include "html/page.h"
 #include "html/site.h"
 #include "html/site_dir.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--] DOCUMENT DIR [OPTION]\n"
+    "usage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--live] [--] DOCUMENT DIR [OPTION]\n"
     "Write a static web site to the directory DIR (new, or empty) with one page\n"
     "for every screen of the document DOCUMENT that dotmenu reaches by keys;\n"
     "DIR/index.html is the first. OPTION is read as dotmenu reads it.\n"
@@ -35,6 +36,8 @@ constexpr char kUsage[] =
     "  --lang TAG     the language of the document's text, such as fr or pt-BR\n"
     "                 (en unless given)\n"
     "  --replace      DIR may hold a site that dotmenu-html wrote: it is replaced\n"
+    "  --live         write the web edition's live reader with the document in\n"
+    "                 it instead: one page and its files (needs make web)\n"
     "  -h, --help     write this text\n"
     "  --version      write the version\n"
     "\n"
@@ -49,6 +52,7 @@ struct CommandLine {
   long max_pages = kDefaultMaxPages;
   bool replace = false;
   std::string lang = "en";
+  bool live = false;
   std::vector<std::string> words;  // DOCUMENT, DIR, then OPTION and any words after it
   std::string error;               // what is wrong with it, "" when nothing
 };
@@ -125,6 +129,8 @@ CommandLine read_command_line(int argc, char** argv) {
         return c;
       }
       c.lang = argv[++i];
+    } else if (word == "--live") {
+      c.live = true;
     } else if (word == "--max-pages") {
       if (i + 1 >= argc || !read_count(argv[i + 1], &c.max_pages)) {
         c.error = "--max-pages needs a number of pages, 1 or more";
@@ -319,5 +325,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kFailed;
   }
+  if (c.live) return dotmenu::publish_live(c.words, c.replace);
   return build(c);
 }

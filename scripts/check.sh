@@ -123,6 +123,10 @@ may_skip() {
   return 1
 }
 
+# The web edition's tree, before the normal tree, whose web suite walks its
+# pages (make web runs npm ci for the pages' packages).
+quietly "web" make web JOBS="$jobs" WEB_BUILD=build-web
+
 # The normal tree: every suite, no skips. Both trees build the test-only
 # program with real faults, for the tests of the crash handlers.
 if configure "$build" -DDOTMENU_TEST_FAULTS=ON; then

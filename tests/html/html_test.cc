@@ -140,7 +140,7 @@ TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.want_first_line);
-    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
+    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--live] [--] DOCUMENT DIR [OPTION]\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
