@@ -5,6 +5,10 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,7 @@ namespace {
 
 const std::string kCompletion = std::string(DOTMENU_SOURCE_DIR) + "/package/bash-completion";
 
-std::string quoted(const std::string& word) {
+std::string shell_quoted(const std::string& word) {
   std::string q = "'";
   for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
@@ -24,8 +28,8 @@ std::string quoted(const std::string& word) {
 // What bash's standard output holds after `script`, run in `dir` once the
 // completion is sourced.
 std::string bash_output(const std::string& dir, const std::string& script) {
-  std::string command = "cd " + quoted(dir) + " && bash --norc --noprofile -c " +
-                        quoted("source " + quoted(kCompletion) + " || exit 9\n" + script) + " 2>&1";
+  std::string command = "cd " + shell_quoted(dir) + " && bash --norc --noprofile -c " +
+                        shell_quoted("source " + shell_quoted(kCompletion) + " || exit 9\n" + script) + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return "popen failed";
   std::string out;
@@ -41,7 +45,7 @@ std::string completions(const std::string& dir, const std::vector<std::string>& 
   std::string function = "_dotmenu";
   if (words[0] != "dotmenu") function.append("_").append(words[0].substr(8));
   std::string script = "COMP_WORDS=(";
-  for (const std::string& w : words) script.append(" ").append(quoted(w));
+  for (const std::string& w : words) script.append(" ").append(shell_quoted(w));
   script.append(")\nCOMP_CWORD=").append(std::to_string(words.size() - 1)).append("\n");
   script.append(function).append("\nprintf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort");
   return bash_output(dir, script);
@@ -75,12 +79,43 @@ TEST(Completion, OptionsFilesAndDirectories) {
       {{"dotmenu-html", "tour.txt", ""}, folders, "its DIR: directories only"},
       {{"dotmenu-html", "--max-pages", ""}, "\n", "the number of --max-pages"},
       {{"dotmenu-html", "--max-pages", "9", "--replace", "tour.txt", "s"}, folders, "DIR after options"},
+      {{"dotmenu-html", "--lang", "fr", "tour.txt", ""}, folders, "DIR after --lang and its tag"},
+      {{"dotmenu-html", "--lang", ""}, "\n", "the tag of --lang"},
       {{"dotmenu-html", "--", "tour.txt", "site", ""}, "c\nf\n", "the OPTION after DOCUMENT and DIR"},
       {{"dotmenu-lsp", ""}, "--help\n--stdio\n--version\n-h\n", "dotmenu-lsp's options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(completions(dir.path().string(), c.words), c.want);
+  }
+}
+
+// Each program's options as its --help names them are the ones offered.
+TEST(Completion, OffersTheOptionsEachProgramsHelpNames) {
+  TempDir dir;
+  const std::string folder = std::filesystem::path(DOTMENU_CHECK_BINARY).parent_path().string();
+  for (const char* program : {"dotmenu-check", "dotmenu-html", "dotmenu-lsp"}) {
+    SCOPED_TRACE(program);
+    std::string binary = folder + "/" + program;
+    if (!std::filesystem::exists(binary)) continue;  // not built here
+    std::string help = bash_output(dir.path().string(), shell_quoted(binary) + " --help");
+    // The words of the text, cut at blanks, brackets, bars and commas, that are options.
+    std::set<std::string> named;
+    std::string word;
+    for (char c : help + " ") {
+      if (std::string(" \n\t[]|,").find(c) == std::string::npos) {
+        word += c;
+        continue;
+      }
+      if (std::regex_match(word, std::regex("--?[a-z][a-z-]*|--"))) named.insert(word);
+      word.clear();
+    }
+    named.insert("--help");  // every program takes these, though a usage line may not name them
+    named.insert("--version");
+    std::set<std::string> offered;
+    std::istringstream lines(completions(dir.path().string(), {program, "-"}));
+    for (std::string line; std::getline(lines, line);) offered.insert(line);
+    EXPECT_EQ(offered, named) << help;
   }
 }
 
