@@ -133,8 +133,9 @@ DotLineTable dot_line_table(const DocumentBytes& document);
 /// for: one walk is not to be read from two threads at once.
 class Walk {
  public:
-  /// Walks `document` (as `make_document` or `read_document` builds it) with
-  /// `codes`, its index; both must outlive the walk and stay unchanged.
+  /// Walks `document` (as `make_document` or `read_document` builds it, of
+  /// fewer than `kDocumentSpace` bytes, as every program loads) with `codes`,
+  /// its index; both must outlive the walk and stay unchanged.
   /// `utf8` is how the browser shows it, as decided when it was loaded.
   Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8);
   /// The same from a table of its lines made beforehand (a test plants faults in one).
