@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lsp/open_document.h"
 #include "lsp/protocol.h"
-#include "lsp/server.h"
 
 namespace dotmenu {
 
