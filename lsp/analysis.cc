@@ -34,6 +34,32 @@ std::size_t Analysis::last_line_of(const AuthorBlock& b) const {
   return std::max(next->header - 1, b.header);
 }
 
+std::optional<std::size_t> Analysis::find(std::string_view code) const {
+  if (browser_ == nullptr) return std::nullopt;
+  return browser_->find(std::string(code));
+}
+
+std::string Analysis::child_prefix_at(std::size_t feed) const {
+  return browser_ == nullptr ? "" : browser_->child_prefix_at(feed);
+}
+
+UpTarget Analysis::up_target_at(std::size_t feed) const {
+  return browser_ == nullptr ? UpTarget{true, ""} : browser_->up_target_at(feed);
+}
+
+std::string Analysis::block_prefix(std::size_t feed) const {
+  return browser_ == nullptr ? "" : browser_->block_steps(feed).first;
+}
+
+UpTarget Analysis::block_up(std::size_t feed) const {
+  return browser_ == nullptr ? UpTarget{true, ""} : browser_->block_steps(feed).second;
+}
+
+std::vector<std::pair<int, std::size_t>> Analysis::children(std::string_view prefix) const {
+  if (browser_ == nullptr) return {};
+  return browser_->children(std::string(prefix));
+}
+
 const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
   const AuthorBlock* b = block_holding(number);
   return b != nullptr && b->header == number ? b : nullptr;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "browser/document_bytes.h"
 #include "lsp/browser_view.h"
@@ -42,6 +44,20 @@ class Analysis {
   bool utf8() const { return utf8_; }
   /// The browser's routines over the document (null when it is too big).
   BrowserView* browser() const { return browser_.get(); }
+
+  /// Where `find_block` finds `code`: the line feed before its header line.
+  std::optional<std::size_t> find(std::string_view code) const;
+  /// The child prefix the down step takes from the choice line whose line feed is at `feed`.
+  std::string child_prefix_at(std::size_t feed) const;
+  /// Where the up step that reads the up line whose line feed is at `feed` leads.
+  UpTarget up_target_at(std::size_t feed) const;
+  /// The child prefix that a key takes in the block whose header line's line
+  /// feed is at `feed`, after its display; empty when the down step ends dotmenu.
+  std::string block_prefix(std::size_t feed) const;
+  /// Where z leads in that block, after its display.
+  UpTarget block_up(std::size_t feed) const;
+  /// Every key whose child code (`prefix` and the key) the search finds, and where.
+  std::vector<std::pair<int, std::size_t>> children(std::string_view prefix) const;
 
   /// The line (numbered as `lines()` does) of the dot line whose line feed is at `feed`.
   std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }

@@ -4,6 +4,7 @@
 
 #include "browser/document.h"
 #include "browser/prompt.h"
+#include "check/reach.h"
 #include "text/choice_row.h"
 #include "text/shown.h"
 
@@ -14,13 +15,6 @@ namespace {
 // The "." and the code of a header line.
 constexpr std::size_t kDotAndCode = 1 + kCodeBytes;
 
-bool is_command_key(int key) {
-  for (const CommandKey& c : kCommandKeys) {
-    if (c.key == key) return true;
-  }
-  return false;
-}
-
 Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   Place p;
   p.line = dot.line;
@@ -29,7 +23,7 @@ Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   std::string_view text = a.lines().text(dot.line);
   if (text.size() > 1 && text[1] == kChoiceLetter && dot.role == DotRole::kChoice) {
     p.kind = PlaceKind::kChoice;
-    p.prefix = a.browser()->child_prefix_at(p.feed);
+    p.prefix = a.child_prefix_at(p.feed);
   } else if (text.size() > 1 && text[1] == kUpLetter && dot.role == DotRole::kUp) {
     p.kind = PlaceKind::kUp;
   } else if (dot.role == DotRole::kHeader) {
@@ -63,12 +57,17 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
 
 BlockChildren children_of(const Analysis& a, std::size_t feed) {
   BlockChildren c;
-  c.prefix = a.browser()->block_steps(feed).first;
-  if (c.prefix.empty()) return c;
-  for (const auto& child : a.browser()->children(c.prefix)) {
-    if (!is_command_key(child.first)) c.children.push_back(child);
-  }
+  c.prefix = a.block_prefix(feed);
+  if (!c.prefix.empty()) c.children = child_keys(a, c.prefix);
   return c;
+}
+
+std::vector<std::pair<int, std::size_t>> child_keys(const Analysis& a, std::string_view prefix) {
+  std::vector<std::pair<int, std::size_t>> keys;
+  for (const auto& child : a.children(prefix)) {
+    if (command_key_of(static_cast<unsigned char>(child.first)) == nullptr) keys.push_back(child);
+  }
+  return keys;
 }
 
 Place place_at(const OpenDocument& d, const Json& params) {

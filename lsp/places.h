@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp/open_document.h"
@@ -37,6 +39,10 @@ struct BlockChildren {
   std::vector<std::pair<int, std::size_t>> children;
 };
 BlockChildren children_of(const Analysis& a, std::size_t feed);
+
+/// Every key that selects a child whose code begins with `prefix` (command
+/// keys never select), with where that child is found.
+std::vector<std::pair<int, std::size_t>> child_keys(const Analysis& a, std::string_view prefix);
 
 /// The Location of the header line whose line feed is at `feed`: its "." and code.
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed);

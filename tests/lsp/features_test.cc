@@ -281,14 +281,25 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
     std::string new_name, from, to;  // the codes' bytes that change, for comparing the reports
     std::string keys_before, keys_after;
     std::string key_from, key_to;  // a key renamed: the key that selects it, before and after
+    std::string row;               // and the words after that key in the parent's choice row
     const char* why;
   };
-  // The tour: line 21 is ".ytop", line 23 ".atopa", line 41 ".amov1".
+  // The tour: line 21 is ".ytop", line 23 ".atopa", line 41 ".amov1", line
+  // 70 ".amov3"; the menu: line 10 ".atopb".
+  const std::string menu = read_file(kSource + "/examples/menu.txt");
+  // Two parents share the stem "sss": line 14 is ".asssx".
+  const std::string shared =
+      "\n.aaaaa Top\n  a  A\n  b  B\n.ytop\n.zzz\n.atopa A\n  x  Shared\n.ysss\n.zaaaaa\n.atopb B\n  x  Shared\n"
+      ".ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
   const Case cases[] = {
-      {tour, 21, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "the top block's stem"},
-      {tour, 41, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "a child's key"},
-      {tour, 23, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "a key, from a header with children"},
-      {kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n", 14, 2, "bzzzz", "alost", "bzzzz", "b", "b", "", "",
+      {tour, 21, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "", "the top block's stem"},
+      {tour, 41, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "  Practice room one", "a child's key"},
+      {tour, 70, 3, "amovX", "amov3", "amovX", "a3zzz", "aXzzz", "3", "X", "  The stairs", "the stairs' key"},
+      {tour, 23, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "  Moving around", "a key, from a header with children"},
+      {menu, 10, 3, "atopx", "atopb", "atopx", "bzz", "xzz", "b", "x", "  The second subject", "the menu's second key"},
+      {shared, 14, 3, "asssq", "asssx", "asssq", "axzzbxzzz", "aqzzbqzzz", "x", "q", "  Shared",
+       "a key offered by the rows of two parents"},
+      {kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n", 14, 2, "bzzzz", "alost", "bzzzz", "b", "b", "", "", "",
        "a block no stem gives takes any free code"},
   };
   for (const Case& c : cases) {
@@ -301,14 +312,19 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
     std::string after = applied(c.doc, r["result"]["changes"][kUri]);
     auto [tree_before, reports_before] = check(c.doc, {"--tree"});
     auto [tree_after, reports_after] = check(after, {"--tree"});
-    EXPECT_EQ(reports_after, replaced(reports_before, c.from, c.to));
+    std::string want_reports = replaced(reports_before, c.from, c.to);
+    if (!c.key_from.empty()) want_reports = replaced(want_reports, "(key " + c.key_from + ";", "(key " + c.key_to + ";");
+    EXPECT_EQ(reports_after, want_reports);
     std::string want_tree = replaced(tree_before, c.from, c.to);
     std::string want_browse = browse(c.doc, c.keys_before);
     if (!c.key_from.empty()) {
       // The block's line in the tree names its new key, and moves among its
-      // siblings to that key's place; the echo of the key typed changes.
+      // siblings to that key's place; the echo of the key typed changes, and
+      // so does the parent's row that offers it.
       want_tree = replaced(want_tree, c.key_from + " " + c.to, c.key_to + " " + c.to);
       want_browse = replaced(want_browse, "quit ?" + c.key_from, "quit ?" + c.key_to);
+      want_browse = replaced(want_browse, "  " + c.key_from + c.row, "  " + c.key_to + c.row);
+      EXPECT_NE(want_browse.find("  " + c.key_to + c.row), std::string::npos) << "the row is on the screens";
       EXPECT_EQ(sorted_lines(tree_after), sorted_lines(want_tree));
     } else {
       EXPECT_EQ(tree_after, want_tree);
