@@ -26,7 +26,7 @@ void for_each_dot(const Analysis& a, DotRole role, char letter, Visit&& visit) {
 void add_rows(const Analysis& a, const AuthorBlock& b, const std::bitset<256>& keys, unsigned char key,
               std::vector<ByteSpan>& out) {
   for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
-    ChoiceRow row = find_choice_line(a.lines().text(line), keys);
+    ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
     if (row.key != key) continue;
     std::size_t at = a.lines().start(line) + row.at;
     out.push_back({at, at + row.length});

@@ -14,8 +14,6 @@ namespace {
 
 // CompletionItemKind of a block code.
 constexpr int kCodeItemKind = 18;  // Reference
-// The bytes of ".z" before an up line's code.
-constexpr std::size_t kUpCodeAt = kDotAndLetter;
 
 bool printable(const std::string& code) {
   for (char c : code) {
@@ -83,8 +81,9 @@ Json completion(const OpenDocument& d, const std::string&, const Json& params) {
   std::size_t line = a.lines().number_at(*offset);
   std::size_t start = a.lines().start(line);
   std::string_view text = a.lines().text(line);
-  if (line == 1 || text.substr(0, kUpCodeAt) != ".z" || *offset < start + kUpCodeAt) return items;
-  Json range = range_json(*d.positions, start + kUpCodeAt, start + text.size());
+  bool up_line = text.size() >= kDotAndLetter && text[0] == kConfigChars[kMarker] && text[1] == kUpLetter;
+  if (line == 1 || !up_line || *offset < start + kDotAndLetter) return items;
+  Json range = range_json(*d.positions, start + kDotAndLetter, start + text.size());
   std::set<std::string> seen;
   for (const AuthorBlock& b : a.structure().blocks) {
     if (b.code.size() != kCodeBytes || !printable(b.code) || !seen.insert(b.code).second) continue;

@@ -34,7 +34,7 @@ Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& na
   const AuthorBlock* b = a.block_with_header(header);
   auto [from, to] = line_span(a, header, b != nullptr ? a.last_line_of(*b) : header);
   std::size_t code_from = feed + 1;
-  std::size_t code_to = std::min(code_from + 1 + kCodeBytes, to);
+  std::size_t code_to = std::min(code_from + kDotAndCodeBytes, to);
   Json s = {{"name", name.empty() ? std::string("(empty)") : name},
             {"kind", kBlockKind},
             {"range", range_json(*d.positions, from, to)},
@@ -91,7 +91,7 @@ Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   for (const AuthorBlock& b : a.structure().blocks) {
     if (!b.feed || reached.count(*b.feed) != 0) continue;
     std::string title(
-        trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
+        trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), kDotAndCodeBytes))));
     unreached.push_back(block_symbol(d, *b.feed, escaped(b.code), shown(title, a.utf8())));
   }
   if (!unreached.empty()) {

@@ -4,16 +4,12 @@
 
 #include "browser/document.h"
 #include "browser/prompt.h"
-#include "check/reach.h"
 #include "text/choice_row.h"
 #include "text/shown.h"
 
 namespace dotmenu {
 
 namespace {
-
-// The "." and the code of a header line.
-constexpr std::size_t kDotAndCode = 1 + kCodeBytes;
 
 Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   Place p;
@@ -40,7 +36,7 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
   BlockChildren children = children_of(a, *b->feed);
   std::bitset<256> keys;
   for (const auto& [key, feed] : children.children) keys.set(static_cast<std::size_t>(key));
-  ChoiceRow row = find_choice_line(a.lines().text(line), keys);
+  ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
   if (row.key == kNoChoiceRow) return p;
   p.kind = PlaceKind::kChoiceRow;
   p.line = line;
@@ -65,7 +61,7 @@ BlockChildren children_of(const Analysis& a, std::size_t feed) {
 std::vector<std::pair<int, std::size_t>> child_keys(const Analysis& a, std::string_view prefix) {
   std::vector<std::pair<int, std::size_t>> keys;
   for (const auto& child : a.children(prefix)) {
-    if (command_key_of(static_cast<unsigned char>(child.first)) == nullptr) keys.push_back(child);
+    if (find_command_key(static_cast<unsigned char>(child.first)) == nullptr) keys.push_back(child);
   }
   return keys;
 }
@@ -93,13 +89,13 @@ Json dot_line_range(const OpenDocument& d, std::size_t feed) {
 
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed) {
   std::size_t from = feed + 1;
-  std::size_t to = std::min(from + kDotAndCode, d.analysis->browsed().size());
+  std::size_t to = std::min(from + kDotAndCodeBytes, d.analysis->browsed().size());
   return {{"uri", uri}, {"range", range_json(*d.positions, from, to)}};
 }
 
 std::string header_title(const Analysis& a, std::size_t feed) {
   std::string_view text = a.lines().text(a.line_of_feed(feed));
-  return shown(trimmed(text.substr(std::min(text.size(), kDotAndCode))), a.utf8());
+  return shown(trimmed(text.substr(std::min(text.size(), kDotAndCodeBytes))), a.utf8());
 }
 
 }  // namespace dotmenu

@@ -6,7 +6,6 @@
 #include "browser/document.h"
 #include "browser/navigation.h"
 #include "browser/prompt.h"
-#include "check/reach.h"
 #include "lsp/code_places.h"
 #include "lsp/places.h"
 #include "text/shown.h"
@@ -15,14 +14,8 @@ namespace dotmenu {
 
 namespace {
 
-constexpr char kTopCode[] = "aaaaa";
-// Where the bytes stand after a dot line's line feed: a header's code, a
-// choice line's stem, an up line's code.
-constexpr std::size_t kHeaderCodeAt = 2;
-constexpr std::size_t kStemAt = 3;
-constexpr std::size_t kUpCodeAt = 3;
-// Within a code: the stem after the filler letter, and the key.
-constexpr std::size_t kStemInCode = 1;
+// Within a code: the stem after the filler letter, as the search key holds it.
+constexpr std::size_t kStemInCode = kSearchKeyStem - kSearchKeyCode;
 
 // What a rename at a position renames.
 struct Target {
@@ -49,7 +42,9 @@ Target code_target(const Analysis& a, std::size_t from) {
   t.from = from;
   t.to = std::min(from + kCodeBytes, a.browsed().size());
   t.name = std::string(a.browsed().substr(t.from, t.to - t.from));
-  if (t.name == kTopCode) refuse("the top block's code \"aaaaa\" cannot change: dotmenu always starts there");
+  if (t.name == kTopBlockCode) {
+    refuse("the top block's code " + dotmenu::quoted(kTopBlockCode) + " cannot change: dotmenu always starts there");
+  }
   t.stem_child = stem_prefixes(a).count(t.name.substr(0, kChildPrefixBytes)) != 0;
   return t;
 }
@@ -63,19 +58,19 @@ Target target_at(const OpenDocument& d, const Json& params) {
       if (a.lines().text(p.line).size() < kDotAndLetter + kStemBytes)
         refuse("this choice line's stem is shorter than three bytes");
       t.kind = Target::kStem;
-      t.from = p.feed + kStemAt;
+      t.from = p.feed + kChoiceStemFromFeed;
       t.to = t.from + kStemBytes;
       t.name = std::string(a.browsed().substr(t.from, kStemBytes));
       return t;
     case PlaceKind::kHeader:
-      if (a.lines().text(p.line).size() < 1 + kCodeBytes) refuse("this header line's code is shorter than five bytes");
-      return code_target(a, p.feed + kHeaderCodeAt);
+      if (a.lines().text(p.line).size() < kDotAndCodeBytes) refuse("this header line's code is shorter than five bytes");
+      return code_target(a, p.feed + kHeaderCodeFromFeed);
     case PlaceKind::kUp: {
       UpTarget up = a.up_target_at(p.feed);
       if (up.ends) refuse("this up line ends dotmenu: it names no block");
       std::optional<std::size_t> feed = a.find(up.code);
       if (!feed) refuse("no block " + dotmenu::quoted(up.code) + " is in the document");
-      return code_target(a, *feed + kHeaderCodeAt);
+      return code_target(a, *feed + kHeaderCodeFromFeed);
     }
     case PlaceKind::kChoiceRow:
     case PlaceKind::kNone:
@@ -86,7 +81,7 @@ Target target_at(const OpenDocument& d, const Json& params) {
 
 bool is_command_key(unsigned char key) {
   // "?" selects only when typed twice: a rename never makes a key of it.
-  return key == kCodeKey || command_key_of(key) != nullptr;
+  return key == kCodeKey || find_command_key(key) != nullptr;
 }
 
 // Refuses bytes that cannot stand in a code: line ends, blanks, controls and the end marker.
@@ -122,9 +117,9 @@ struct Edit {
 template <typename Replace>
 void code_edits(const Analysis& a, const std::string& code, std::vector<Edit>& edits, Replace&& replace) {
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (b.feed && b.code == code) edits.push_back(replace(*b.feed + kHeaderCodeAt));
+    if (b.feed && b.code == code) edits.push_back(replace(*b.feed + kHeaderCodeFromFeed));
   }
-  for (std::size_t feed : up_lines_naming(a, code)) edits.push_back(replace(feed + kUpCodeAt));
+  for (std::size_t feed : up_lines_naming(a, code)) edits.push_back(replace(feed + kUpCodeFromFeed));
 }
 
 std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::string& stem) {
@@ -143,7 +138,7 @@ std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::stri
   }
   std::vector<Edit> edits;
   for (std::size_t feed : choice_lines_giving(a, old_prefix)) {
-    edits.push_back({feed + kStemAt, feed + kStemAt + kStemBytes, stem});
+    edits.push_back({feed + kChoiceStemFromFeed, feed + kChoiceStemFromFeed + kStemBytes, stem});
   }
   std::set<std::string> children;
   for (const AuthorBlock& b : a.structure().blocks) {
