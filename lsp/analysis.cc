@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/document.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 
@@ -58,6 +59,18 @@ UpTarget Analysis::block_up(std::size_t feed) const {
 std::vector<std::pair<int, std::size_t>> Analysis::children(std::string_view prefix) const {
   if (browser_ == nullptr) return {};
   return browser_->children(std::string(prefix));
+}
+
+std::string_view Analysis::title_of(std::size_t feed) const {
+  if (browser_ == nullptr) return {};
+  std::size_t shown_end = browser_->shown_end(feed);
+  for (std::size_t from = feed + kHeaderBytes; from < shown_end && from < browsed_.size();) {
+    std::size_t end = std::min({browsed_.find('\n', from), shown_end, browsed_.size()});
+    std::string_view line = trimmed(browsed_.substr(from, end - from));
+    if (!line.empty()) return line;
+    from = end + 1;
+  }
+  return {};
 }
 
 const AuthorBlock* Analysis::block_with_header(std::size_t number) const {

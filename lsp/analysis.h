@@ -58,6 +58,10 @@ class Analysis {
   UpTarget block_up(std::size_t feed) const;
   /// Every key whose child code (`prefix` and the key) the search finds, and where.
   std::vector<std::pair<int, std::size_t>> children(std::string_view prefix) const;
+  /// The title of the block whose header line's line feed is at `feed`, as
+  /// --tree prints it: the first line of its text, from after its code up to
+  /// where its display stops, that holds more than blanks; as the document holds it.
+  std::string_view title_of(std::size_t feed) const;
 
   /// The line (numbered as `lines()` does) of the dot line whose line feed is at `feed`.
   std::size_t line_of_feed(std::size_t feed) const { return lines_.number_at(feed + 1); }

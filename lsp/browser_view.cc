@@ -56,6 +56,11 @@ std::pair<std::string, UpTarget> BrowserView::block_steps(std::size_t feed) {
   return {prefix, target};
 }
 
+std::size_t BrowserView::shown_end(std::size_t feed) {
+  RunEnd shown = driver_.run(driver_.block_at(feed), Keys{{}, ' '}, Stage::kPrompt);
+  return shown.ending == Ending::kReturned ? shown.at.position() : feed;
+}
+
 std::vector<std::pair<int, std::size_t>> BrowserView::children(const std::string& prefix) {
   std::vector<std::pair<int, std::size_t>> found;
   if (prefix.size() != kChildPrefixBytes) return found;

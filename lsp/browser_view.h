@@ -42,6 +42,9 @@ class BrowserView {
   /// is at `feed`, after its display: the child prefix a key takes (empty
   /// when the down step ends the program) and where z leads.
   std::pair<std::string, UpTarget> block_steps(std::size_t feed);
+  /// Where the display of the block whose header line's line feed is at
+  /// `feed` leaves `text_pos`.
+  std::size_t shown_end(std::size_t feed);
   /// Every key whose child code (`prefix` and the key) the search finds, and where.
   std::vector<std::pair<int, std::size_t>> children(const std::string& prefix);
   /// The rows of the first screen at which the block whose header line's

@@ -12,8 +12,10 @@ namespace dotmenu {
 
 namespace {
 
-// CompletionItemKind of a block code.
-constexpr int kCodeItemKind = 18;  // Reference
+// CompletionItemKind of a block code: Module, as the outline's SymbolKind
+// of a block, so that an editor shows one icon for a block in both; a block
+// is a unit of the document that a code names, not a reference to one.
+constexpr int kCodeItemKind = 9;
 
 bool printable(const std::string& code) {
   for (char c : code) {
@@ -90,7 +92,7 @@ Json completion(const OpenDocument& d, const std::string&, const Json& params) {
     if (!b.feed || a.find(b.code) != *b.feed) continue;
     items.push_back({{"label", b.code},
                      {"kind", kCodeItemKind},
-                     {"detail", header_title(a, *b.feed)},
+                     {"detail", block_title(a, *b.feed)},
                      {"textEdit", {{"range", range}, {"newText", b.code}}}});
   }
   return items;

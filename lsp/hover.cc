@@ -34,7 +34,7 @@ std::string screen_block(const std::vector<std::string>& rows) {
 }
 
 std::string block_line(const Analysis& a, const std::string& code, std::size_t feed) {
-  std::string title = header_title(a, feed);
+  std::string title = block_title(a, feed);
   return code_span(escaped(code)) + (title.empty() ? "" : " " + title);
 }
 

@@ -93,9 +93,6 @@ Json header_location(const OpenDocument& d, const std::string& uri, std::size_t 
   return {{"uri", uri}, {"range", range_json(*d.positions, from, to)}};
 }
 
-std::string header_title(const Analysis& a, std::size_t feed) {
-  std::string_view text = a.lines().text(a.line_of_feed(feed));
-  return shown(trimmed(text.substr(std::min(text.size(), kDotAndCodeBytes))), a.utf8());
-}
+std::string block_title(const Analysis& a, std::size_t feed) { return shown(a.title_of(feed), a.utf8()); }
 
 }  // namespace dotmenu

@@ -50,8 +50,10 @@ Json header_location(const OpenDocument& d, const std::string& uri, std::size_t 
 /// The range of the dot line whose line feed is at `feed`.
 Json dot_line_range(const OpenDocument& d, std::size_t feed);
 
-/// The title of the header line whose line feed is at `feed`, as the browser shows it.
-std::string header_title(const Analysis& a, std::size_t feed);
+/// The title of the block whose header line's line feed is at `feed`, as
+/// --tree prints it and the browser shows it: the one title of a block that
+/// the outline, completion and hover give.
+std::string block_title(const Analysis& a, std::size_t feed);
 
 }  // namespace dotmenu
 

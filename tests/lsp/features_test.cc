@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "screen/vterm_screen.h"
+#include "text/shown.h"
 #include "lsp/lsp_client.h"
 #include "support/binary_run.h"
 #include "support/temp_dir.h"
@@ -57,11 +59,21 @@ struct Session {
   Json diagnostics;
 };
 
-// The lines of a tree, as --tree writes them, from the outline's symbols.
+// The lines of a tree, as --tree writes them, from the outline's symbols:
+// past eight levels an entry stands at the ninth, its depth first in its
+// detail as --tree's "[N]". --tree escapes a code; the outline names it.
 void tree_lines(const Json& symbols, int depth, std::string& out) {
+  if (symbols.empty()) return;
+  ASSERT_LE(depth, 9) << "the outline nests no deeper than --tree indents";
   for (const Json& s : symbols) {
-    std::string lead = depth > 8 ? "[" + std::to_string(depth) + "] " : std::string(2 * depth, ' ');
+    std::string lead = std::string(2 * depth, ' ');
     std::string detail = s.value("detail", "");
+    if (depth == 9) {
+      std::size_t close = detail.find(']');
+      ASSERT_TRUE(detail.rfind("[", 0) == 0 && close != std::string::npos) << detail;
+      lead = detail.substr(0, close + 1) + " ";
+      detail = close + 2 <= detail.size() ? detail.substr(close + 2) : "";
+    }
     std::string key, tail = detail;
     if (detail.rfind("key ", 0) == 0) {
       std::string rest = detail.substr(4);
@@ -71,8 +83,8 @@ void tree_lines(const Json& symbols, int depth, std::string& out) {
       key = rest.substr(0, cut);
       tail = cut == std::string::npos ? "" : rest.substr(cut + (cut == colon ? 2 : 1));
     }
-    out +=
-        lead + (key.empty() ? "" : key + " ") + s["name"].get<std::string>() + (tail.empty() ? "" : " " + tail) + "\n";
+    out += lead + (key.empty() ? "" : key + " ") + escaped(s["name"].get<std::string>()) +
+           (tail.empty() ? "" : " " + tail) + "\n";
     tree_lines(s["children"], depth + 1, out);
   }
 }
@@ -89,8 +101,17 @@ std::vector<std::pair<const char*, std::string>> outline_documents() {
       ".atopc C\n.ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
   std::string up_only =
       kTop + ".atopa One\n.yone\n.zaqqqq\n" + kB + ".aqqqq Up only\n.yqqx\n.zaaaaa\n" + ".alost Lost\n.ylst\n.zaaaaa\n";
+  // A chain of 40 levels, each block's only child one level down.
+  std::string chain = "\n.aaaaa Top\na  down\n.y000\n.zzz\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string code = "a" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i) + "a";
+    std::string stem = std::string(3 - std::to_string(i + 1).size(), '0') + std::to_string(i + 1);
+    chain += "." + code + " Level " + std::to_string(i + 1) + "\na  down\n.y" + stem + "\n.z" + "aaaaa\n";
+  }
   return {
       {"tour", read_file(kSource + "/examples/tour.txt")},
+      {"a chain deeper than eight levels", chain},
+      {"codes that hold a quote and a backslash", "\n.aaaaa Top\n.yq\"\\\n.zzz\n.aq\"\\x Quoted\n.ynon\n.zaaaaa\n"},
       {"broken", read_file(kSource + "/examples/broken.txt")},
       {"shared stem", shared},
       {"up only and unreached", up_only},
@@ -183,7 +204,16 @@ TEST(LspCodes, CompletionAfterAnUpLineOffersEveryCode) {
   for (const Json& i : items) labels.push_back(i["label"]);
   EXPECT_EQ(labels, (std::vector<std::string>{"aaaaa", "atopa", "atopb"}));
   EXPECT_EQ(items[1]["detail"], "One");
+  for (const Json& i : items) EXPECT_EQ(i["kind"], 9) << "a block is a Module, as in the outline";
   EXPECT_TRUE(s.at("textDocument/completion", 2, 1)["result"].empty()) << "not after .z";
+  // A block with no title on its header line is titled as --tree titles it.
+  std::string tour = read_file(kSource + "/examples/tour.txt");
+  Session t(tour + ".z");
+  Json offered = t.at("textDocument/completion", std::count(tour.begin(), tour.end(), '\n'), 2)["result"];
+  std::map<std::string, std::string> details;
+  for (const Json& i : offered) details[i["label"]] = i["detail"];
+  EXPECT_EQ(details["amov2"], "Practice room two");
+  EXPECT_NE(check(tour, {"--tree"}).first.find("2 amov2 Practice room two\n"), std::string::npos);
 }
 
 // The rows of the screen dotmenu leaves after `keys`, trailing blank rows left out.
@@ -247,7 +277,8 @@ TEST(LspHover, ChoiceAndUpLinesSayWhereTheyLead) {
     std::string want;
   };
   const Case cases[] = {
-      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc `\n"},
+      // atopc has no text: --tree titles it with the first line its display meets.
+      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc ` .yccc\n"},
       {5, "z ends dotmenu here"},
       {9, "z goes to ` aaaaa ` Top"},
       {16, "z looks for block ` missi `, which is not in the document"},
