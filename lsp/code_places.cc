@@ -4,7 +4,6 @@
 
 #include "browser/document.h"
 #include "browser/navigation.h"
-#include "lsp/places.h"
 #include "text/choice_row.h"
 
 namespace dotmenu {
@@ -46,8 +45,8 @@ std::vector<std::size_t> choice_lines_giving(const Analysis& a, std::string_view
 std::vector<std::size_t> up_lines_naming(const Analysis& a, std::string_view code) {
   std::vector<std::size_t> out;
   for_each_dot(a, DotRole::kUp, kUpLetter, [&](std::size_t feed) {
-    UpTarget up = a.up_target_at(feed);
-    if (!up.ends && up.code == code) out.push_back(feed);
+    Step up = a.up_step_at(feed);
+    if (up.kind == StepKind::kCode && up.code == code) out.push_back(feed);
   });
   return out;
 }
@@ -58,12 +57,12 @@ std::vector<ByteSpan> rows_offering(const Analysis& a, std::string_view code) {
   std::string_view prefix = code.substr(0, kChildPrefixBytes);
   // Every parent that this prefix gives children offers the same keys.
   std::bitset<256> keys;
-  for (const auto& [key, feed] : child_keys(a, prefix)) keys.set(static_cast<unsigned char>(key));
+  for (const auto& [key, feed] : a.children(prefix)) keys.set(key);
   unsigned char key = static_cast<unsigned char>(code.back());
   if (!keys.test(key)) return out;
-  for (const AuthorBlock& b : a.structure().blocks) {
-    if (!b.feed || a.find(b.code) != *b.feed || a.block_prefix(*b.feed) != prefix) continue;
-    add_rows(a, b, keys, key, out);
+  for (const WalkedBlock& w : a.walk().blocks()) {
+    if (w.down.kind != StepKind::kCode || w.down.code != prefix) continue;
+    if (const AuthorBlock* b = a.block_with_header(a.line_of_feed(w.feed))) add_rows(a, *b, keys, key, out);
   }
   return out;
 }

@@ -42,8 +42,8 @@ Json definition(const OpenDocument& d, const std::string& uri, const Json& param
       for (const auto& [key, feed] : a.children(p.prefix)) out.push_back(header_location(d, uri, feed));
       break;
     case PlaceKind::kUp: {
-      UpTarget up = a.up_target_at(p.feed);
-      std::optional<std::size_t> feed = up.ends ? std::nullopt : a.find(up.code);
+      Step up = a.up_step_at(p.feed);
+      std::optional<std::size_t> feed = up.kind == StepKind::kCode ? a.find(up.code) : std::nullopt;
       if (feed) out.push_back(header_location(d, uri, *feed));
       break;
     }

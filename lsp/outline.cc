@@ -66,12 +66,12 @@ std::size_t nesting_of(int depth) { return static_cast<std::size_t>(std::min(dep
 // The reached blocks, as the outline of --tree lists them, nested by depth.
 Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
   const Analysis& a = *d.analysis;
-  const Outline& outline = a.check().outline;
+  const Outline& outline = a.walk().outline();
   Json top = Json::array();
   std::vector<Json*> open;  // the symbol at each depth on the way down to the last one
   walk_tree(outline, [&](const TreeEntry& e) {
     const ReachedBlock& b = outline.blocks[e.block];
-    std::optional<std::size_t> found = a.browser()->find(b.code);
+    std::optional<std::size_t> found = a.find(b.code);
     if (!found) return;  // every reached block was found; this keeps a fault from stopping the rest
     std::size_t feed = *found;
     reached.insert(feed);
@@ -93,8 +93,8 @@ Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   Json symbols = a.too_big() ? Json::array() : reached_symbols(d, listed);
   // Every block the reach pass met, listed or not, is reached.
   std::set<std::size_t> reached;
-  for (const ReachedBlock& b : a.check().outline.blocks) {
-    if (std::optional<std::size_t> feed = a.browser()->find(b.code)) reached.insert(*feed);
+  for (const ReachedBlock& b : a.walk().outline().blocks) {
+    if (std::optional<std::size_t> feed = a.find(b.code)) reached.insert(*feed);
   }
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {

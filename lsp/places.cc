@@ -54,16 +54,8 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
 BlockChildren children_of(const Analysis& a, std::size_t feed) {
   BlockChildren c;
   c.prefix = a.block_prefix(feed);
-  if (!c.prefix.empty()) c.children = child_keys(a, c.prefix);
+  if (!c.prefix.empty()) c.children = a.children(c.prefix);
   return c;
-}
-
-std::vector<std::pair<int, std::size_t>> child_keys(const Analysis& a, std::string_view prefix) {
-  std::vector<std::pair<int, std::size_t>> keys;
-  for (const auto& child : a.children(prefix)) {
-    if (find_command_key(static_cast<unsigned char>(child.first)) == nullptr) keys.push_back(child);
-  }
-  return keys;
 }
 
 Place place_at(const OpenDocument& d, const Json& params) {

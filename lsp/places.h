@@ -33,16 +33,12 @@ struct Place {
 Place place_at(const OpenDocument& d, const Json& params);
 
 /// The keys that select a child of the block whose header line's line feed is
-/// at `feed`: the child prefix of its choice line, and each key with where its child is found.
+/// at `feed`: the child prefix its down step takes, and each key with where its child is found.
 struct BlockChildren {
   std::string prefix;
-  std::vector<std::pair<int, std::size_t>> children;
+  std::vector<std::pair<unsigned char, std::size_t>> children;
 };
 BlockChildren children_of(const Analysis& a, std::size_t feed);
-
-/// Every key that selects a child whose code begins with `prefix` (command
-/// keys never select), with where that child is found.
-std::vector<std::pair<int, std::size_t>> child_keys(const Analysis& a, std::string_view prefix);
 
 /// The Location of the header line whose line feed is at `feed`: its "." and code.
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed);

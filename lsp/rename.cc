@@ -66,8 +66,8 @@ Target target_at(const OpenDocument& d, const Json& params) {
       if (a.lines().text(p.line).size() < kDotAndCodeBytes) refuse("this header line's code is shorter than five bytes");
       return code_target(a, p.feed + kHeaderCodeFromFeed);
     case PlaceKind::kUp: {
-      UpTarget up = a.up_target_at(p.feed);
-      if (up.ends) refuse("this up line ends dotmenu: it names no block");
+      Step up = a.up_step_at(p.feed);
+      if (up.kind != StepKind::kCode) refuse("this up line ends dotmenu: it names no block");
       std::optional<std::size_t> feed = a.find(up.code);
       if (!feed) refuse("no block " + dotmenu::quoted(up.code) + " is in the document");
       return code_target(a, *feed + kHeaderCodeFromFeed);

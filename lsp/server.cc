@@ -185,7 +185,7 @@ void Server::change(const Json& params) {
   if (it == documents_.end()) return;
   auto changes = params.find("contentChanges");
   if (changes == params.end() || !changes->is_array()) return;
-  std::string text = it->second.analysis->text();
+  std::string text(it->second.analysis->text());
   for (const Json& c : *changes) {
     if (!c.is_object()) continue;
     std::string inserted = string_field(c, "text");
