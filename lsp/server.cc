@@ -38,6 +38,7 @@ constexpr DocumentRequest kDocumentRequests[] = {
     {"textDocument/references", references},           {"textDocument/hover", hover},
     {"textDocument/prepareRename", prepare_rename},    {"textDocument/rename", rename},
     {"textDocument/codeAction", code_actions},
+    {"textDocument/documentHighlight", document_highlight},
 };
 
 bool offers_utf8(const Json& params) {
@@ -69,6 +70,7 @@ Json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"documentHighlightProvider", true},
   };
 }
 
