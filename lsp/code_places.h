@@ -32,6 +32,18 @@ std::vector<std::size_t> up_lines_naming(const Analysis& a, std::string_view cod
 /// text whose key is the code's last byte. In file order.
 std::vector<ByteSpan> rows_offering(const Analysis& a, std::string_view code);
 
+/// A choice row of a block's text, and the child it offers.
+struct OfferedRow {
+  std::size_t line;  ///< its line, numbered by line feed from 1
+  ByteSpan key;      ///< the bytes of its key
+  std::string code;  ///< the child's code
+  std::size_t feed;  ///< the line feed in front of the child's header line
+};
+
+/// Every choice row of every block that the browser shows at its header
+/// line and whose down step selects children, in file order.
+std::vector<OfferedRow> offered_rows(const Analysis& a);
+
 /// What a place of a code is.
 enum class CodePlaceKind { kHeader, kChoiceLine, kRow, kUpLine };
 

@@ -14,6 +14,7 @@
 #include "lsp/open_document.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
+#include "lsp/workspace.h"
 
 namespace dotmenu {
 
@@ -55,6 +56,7 @@ class Server {
   bool exited_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   std::map<std::string, OpenDocument> documents_;
+  Workspace workspace_;  // the folders' documents, for workspace/symbol
 };
 
 }  // namespace dotmenu
