@@ -35,7 +35,7 @@ Json definition(const OpenDocument& d, const std::string& uri, const Json& param
       out.push_back(header_location(d, uri, p.feed));
       break;
     case PlaceKind::kChoice:
-      for (const auto& [key, feed] : a.children(p.prefix)) out.push_back(header_location(d, uri, feed));
+      for (const auto& [key, feed] : a.codes_with_prefix(p.prefix)) out.push_back(header_location(d, uri, feed));
       break;
     case PlaceKind::kUp: {
       Step up = a.up_step_at(p.feed);
