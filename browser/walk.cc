@@ -59,6 +59,7 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8)
 Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, DotLineTable table)
     : document_(document), codes_(codes), utf8_(utf8), length_(document_length(document)), table_(std::move(table)) {
   index_lines();
+  index_codes();
   walk_blocks();
   walk_lines();
   reach_blocks();
@@ -75,9 +76,64 @@ const WalkedBlock* Walk::block_at(std::size_t feed) const {
   return &blocks_[block_of_feed_[feed] - 1u];
 }
 
+namespace {
+
+// The bytes of a code or a prefix as one number, with their count on top.
+std::uint64_t key_of(std::string_view bytes) {
+  std::uint64_t key = bytes.size();
+  for (char c : bytes) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+}  // namespace
+
+// The slot of `key`, or the empty slot where it would go.
+std::size_t Walk::slot_of(std::uint64_t key) const {
+  std::span<const IndexedCode> all = all_codes_;
+  std::size_t mask = code_slots_.size() - 1;
+  for (std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
+    std::uint16_t at = code_slots_[slot];
+    if (at == 0) return slot;
+    std::string_view code = all[at - 1u].code;
+    if (key_of(code) == key || key_of(code.substr(0, kChildPrefixBytes)) == key) return slot;
+  }
+}
+
+// Every code, and a code of each child prefix; the table is at least twice
+// as big as what it holds, so a probe stops soon.
+void Walk::index_codes() {
+  all_codes_ = codes_.with_prefix("");
+  std::span<const IndexedCode> all = all_codes_;
+  std::size_t size = 1;
+  while (size < 4 * all.size() + 2) size *= 2;
+  code_slots_.assign(size, 0);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    code_slots_[slot_of(key_of(all[i].code))] = static_cast<std::uint16_t>(i + 1);
+    std::uint64_t prefix = key_of(all[i].code.substr(0, kChildPrefixBytes));
+    std::size_t slot = slot_of(prefix);
+    if (code_slots_[slot] == 0) code_slots_[slot] = static_cast<std::uint16_t>(i + 1);
+  }
+}
+
 const WalkedBlock* Walk::find(std::string_view code) const {
-  std::size_t feed = codes_.find(code);
-  return feed == kNoDotLine ? nullptr : block_at(feed);
+  if (code.size() != kCodeBytes) return nullptr;
+  std::uint16_t at = code_slots_[slot_of(key_of(code))];
+  if (at == 0) return nullptr;
+  const IndexedCode& c = all_codes_[at - 1u];
+  return c.code == code ? block_at(c.feed) : nullptr;
+}
+
+std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
+  if (prefix.size() != kChildPrefixBytes) return codes_.with_prefix(prefix);
+  std::uint16_t at = code_slots_[slot_of(key_of(prefix))];
+  std::span<const IndexedCode> all = all_codes_;
+  if (at == 0 || all[at - 1u].code.substr(0, kChildPrefixBytes) != prefix) return {};
+  // The slot holds some code with the prefix; the codes with it stand together.
+  std::size_t first = at - 1u;
+  while (first > 0 && all[first - 1].code.substr(0, kChildPrefixBytes) == prefix) --first;
+  std::size_t end = at;
+  while (end < all.size() && all[end].code.substr(0, kChildPrefixBytes) == prefix) ++end;
+  return all.subspan(first, end - first);
 }
 
 // A page's counted line feeds are the line feeds after its start: numbered
@@ -144,7 +200,7 @@ void Walk::display(WalkedBlock& b) const {
 // Every block `find_block` can find: the first dot line of each code, in
 // file order, which the line feeds give without a sort.
 void Walk::walk_blocks() {
-  std::span<const IndexedCode> all = codes_.with_prefix("");
+  std::span<const IndexedCode> all = all_codes_;
   block_of_feed_.assign(length_ + 1, 0);
   for (const IndexedCode& c : all) block_of_feed_[c.feed] = 1;
   blocks_.resize(all.size());
@@ -226,7 +282,7 @@ Step Walk::step_from_up_line(std::size_t feed) const {
 std::vector<std::pair<unsigned char, std::size_t>> Walk::children(std::string_view prefix) const {
   std::vector<std::pair<unsigned char, std::size_t>> out;
   if (prefix.size() != kChildPrefixBytes) return out;
-  for (const IndexedCode& child : codes_.with_prefix(prefix)) {
+  for (const IndexedCode& child : with_prefix(prefix)) {
     unsigned char key = static_cast<unsigned char>(child.code.back());
     if (command_key_of(key) == nullptr) out.emplace_back(key, child.feed);
   }
@@ -266,8 +322,10 @@ void Walk::reach_blocks() {
 void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
   const WalkedBlock& b = *block_at(outline_.blocks[index].feed);
   if (b.down.kind == StepKind::kCode) {
-    for (const auto& [key, feed] : children(b.down.code)) {
-      std::size_t child = reach_index(feed, queue);
+    for (const IndexedCode& c : with_prefix(b.down.code)) {
+      unsigned char key = static_cast<unsigned char>(c.code.back());
+      if (command_key_of(key) != nullptr) continue;
+      std::size_t child = reach_index(c.feed, queue);
       outline_.blocks[index].children.emplace_back(key, child);
       ++outline_.blocks[child].reaches;
     }

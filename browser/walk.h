@@ -156,6 +156,9 @@ class Walk {
   /// The keys a block whose down step gives `prefix` selects a child with,
   /// and each child's header line feed, in byte order; command keys left out.
   std::vector<std::pair<unsigned char, std::size_t>> children(std::string_view prefix) const;
+  /// Every code of the index that begins with `prefix`, as `CodeIndex::with_prefix`
+  /// gives them; for a child prefix (four bytes) without a search.
+  std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
 
   /// The blocks keys reach from the top block.
   const Outline& outline() const { return outline_; }
@@ -183,6 +186,8 @@ class Walk {
   void visit(std::size_t index, std::vector<std::size_t>& queue);
   std::size_t first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
+  void index_codes();
+  std::size_t slot_of(std::uint64_t key) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
@@ -199,6 +204,12 @@ class Walk {
   // A dot line takes three bytes at least, so a document holds fewer blocks than this counts.
   std::vector<std::uint16_t> block_of_feed_;
   static_assert(kDocumentSpace / 3 < 0xFFFF);
+  // An open-addressed table over the index's codes: for each slot, 1 + the
+  // index of the code with that five-byte key, or of a code with that
+  // four-byte prefix; 0 when empty. A key holds its byte count above its
+  // bytes, so a code's and a prefix's keys never meet.
+  std::vector<std::uint16_t> code_slots_;
+  std::span<const IndexedCode> all_codes_;  // every code of the index, in byte order
   Outline outline_;
 };
 

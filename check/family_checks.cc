@@ -28,7 +28,7 @@ unsigned char key_of(const IndexedCode& c) { return static_cast<unsigned char>(c
 // The children a key selects under `prefix`, in byte order.
 std::vector<Child> selectable_children(const Source& s, const std::string& prefix) {
   std::vector<Child> children;
-  for (const IndexedCode& c : s.codes.with_prefix(prefix)) {
+  for (const IndexedCode& c : s.walk.with_prefix(prefix)) {
     if (command_key_of(key_of(c)) == nullptr) children.emplace_back(key_of(c), c.feed);
   }
   return children;
@@ -150,7 +150,7 @@ Findings check_children(const Source& source, const Walk& walk) {
     if (!feed) continue;
     const WalkedBlock& r = *walk.block_at(*feed);
     if (r.down.kind != StepKind::kCode) continue;
-    for (const IndexedCode& c : source.codes.with_prefix(r.down.code)) {
+    for (const IndexedCode& c : walk.with_prefix(r.down.code)) {
       check_child(source, parent, key_of(c), c.feed, checked, out);
     }
   }
