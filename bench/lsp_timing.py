@@ -256,7 +256,7 @@ def ten_open(binary, name, text):
 
 def documents(binary, files):
     if files:
-        return [(os.path.basename(f), open(f, "rb").read().decode("utf-8", "replace")) for f in files]
+        return [(os.path.splitext(os.path.basename(f))[0], open(f, "rb").read().decode("utf-8", "replace")) for f in files]
     docs = [("dense", dense_document(SIZE))]
     maker = os.path.join(os.path.dirname(binary), "bench", "make_document")
     if not os.path.exists(maker):

@@ -226,9 +226,9 @@ TEST(LspSpeed, RenamesAndReferencesTakeAtMostFourHoversOnTheDenseDocument) {
       {"textDocument/prepareRename", Json::object()},
       {"textDocument/rename", {{"newName", code.substr(0, 4) + "q"}}},
   };
-  for (const auto& [method, more] : requests) {
-    SCOPED_TRACE(method);
-    double ms = median_of(client, 31, [&] { EXPECT_TRUE(client.call(method, at(more)).contains("result")); });
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.first);
+    double ms = median_of(client, 31, [&] { EXPECT_TRUE(client.call(r.first, at(r.second)).contains("result")); });
     EXPECT_LE(ms, kMostTimesAHover * hover) << ms << " ms against a hover's " << hover << " ms";
   }
 }
