@@ -35,12 +35,14 @@ Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& na
   auto [from, to] = line_span(a, header, b != nullptr ? a.last_line_of(*b) : header);
   std::size_t code_from = feed + 1;
   std::size_t code_to = std::min(code_from + kDotAndCodeBytes, to);
-  Json s = {{"name", name.empty() ? std::string("(empty)") : name},
-            {"kind", kBlockKind},
-            {"range", range_json(*d.positions, from, to)},
-            {"selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to))},
-            {"children", Json::array()}};
-  if (!detail.empty()) s["detail"] = detail;
+  // Each member moved in: a document of thousands of blocks makes as many symbols.
+  Json s = Json::object();
+  s.emplace("name", name.empty() ? std::string("(empty)") : name);
+  s.emplace("kind", kBlockKind);
+  s.emplace("range", range_json(*d.positions, from, to));
+  s.emplace("selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to)));
+  s.emplace("children", Json::array());
+  if (!detail.empty()) s.emplace("detail", detail);
   return s;
 }
 
