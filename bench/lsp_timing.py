@@ -272,6 +272,9 @@ def documents(binary, files):
 
 
 def main():
+    # An older server's outline of a deep chain nests thousands of levels,
+    # deeper than Python's decoder takes by default.
+    sys.setrecursionlimit(50000)
     binary = sys.argv[1]
     over = []
     for name, text in documents(binary, sys.argv[2:]):
