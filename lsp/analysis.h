@@ -59,6 +59,16 @@ class Analysis {
   /// the line before the next block's), or null before the first one.
   const AuthorBlock* block_holding(std::size_t number) const;
 
+  /// Calls `visit(b, w)` for every author's block `b` that the browser shows
+  /// at its own header line, with the walk's record `w` of it, in file order.
+  template <typename Visit>
+  void for_each_shown_block(Visit&& visit) const {
+    for (const AuthorBlock& b : structure().blocks) {
+      const WalkedBlock* w = b.feed ? walk_.block_at(*b.feed) : nullptr;
+      if (w != nullptr) visit(b, *w);
+    }
+  }
+
   /// Where `find_block` finds `code`: the line feed before its dot line.
   std::optional<std::size_t> find(std::string_view code) const;
   /// The down step from the choice line whose line feed is at `feed`, as the block that reads it takes it.

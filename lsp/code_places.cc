@@ -61,10 +61,9 @@ std::vector<ByteSpan> rows_offering(const Analysis& a, std::string_view code) {
   for (const auto& [key, feed] : a.children(prefix)) keys.set(key);
   unsigned char key = static_cast<unsigned char>(code.back());
   if (!keys.test(key)) return out;
-  for (const WalkedBlock& w : a.walk().blocks()) {
-    if (w.down.kind != StepKind::kCode || w.down.code != prefix) continue;
-    if (const AuthorBlock* b = a.block_with_header(a.line_of_feed(w.feed))) add_rows(a, *b, keys, key, out);
-  }
+  a.for_each_shown_block([&](const AuthorBlock& b, const WalkedBlock& w) {
+    if (w.down.kind == StepKind::kCode && w.down.code == prefix) add_rows(a, b, keys, key, out);
+  });
   return out;
 }
 
@@ -78,20 +77,19 @@ ByteSpan on_line(const Analysis& a, std::size_t feed, std::size_t from, std::siz
 
 std::vector<OfferedRow> offered_rows(const Analysis& a) {
   std::vector<OfferedRow> out;
-  for (const WalkedBlock& w : a.walk().blocks()) {
-    const AuthorBlock* b = w.down.kind == StepKind::kCode ? a.block_with_header(a.line_of_feed(w.feed)) : nullptr;
-    if (b == nullptr) continue;
+  a.for_each_shown_block([&](const AuthorBlock& b, const WalkedBlock& w) {
+    if (w.down.kind != StepKind::kCode) return;
     std::vector<std::pair<unsigned char, std::size_t>> children = a.children(w.down.code);
     std::bitset<256> keys;
     for (const auto& [key, feed] : children) keys.set(key);
-    for (std::size_t line = b->header + 1; line <= a.last_line_of(*b); ++line) {
+    for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
       ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
       if (row.key == kNoChoiceRow) continue;
       std::size_t at = a.lines().start(line) + row.at;
       auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == row.key; });
       out.push_back({line, {at, at + row.length}, w.down.code + static_cast<char>(row.key), child->second});
     }
-  }
+  });
   return out;
 }
 

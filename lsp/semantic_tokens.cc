@@ -69,10 +69,9 @@ void dot_line_tokens(const Analysis& a, std::vector<Token>& out) {
 // The bytes some page of a block shows, merged, in order.
 std::vector<ByteSpan> shown_spans(const Analysis& a) {
   std::vector<ByteSpan> spans;
-  for (const WalkedBlock& w : a.walk().blocks()) {
-    if (a.block_with_header(a.line_of_feed(w.feed)) == nullptr) continue;
+  a.for_each_shown_block([&](const AuthorBlock&, const WalkedBlock& w) {
     for (const Page& p : a.walk().pages(w)) spans.push_back({p.start, p.end});
-  }
+  });
   std::sort(spans.begin(), spans.end(), [](const ByteSpan& x, const ByteSpan& y) { return x.from < y.from; });
   std::vector<ByteSpan> merged;
   for (const ByteSpan& s : spans) {

@@ -65,12 +65,11 @@ std::string read_whole(const std::filesystem::path& path) {
 
 std::vector<BlockSymbol> block_symbols(const Analysis& a, const TextPositions& positions) {
   std::vector<BlockSymbol> out;
-  for (const WalkedBlock& w : a.walk().blocks()) {
-    if (a.block_with_header(a.line_of_feed(w.feed)) == nullptr) continue;
+  a.for_each_shown_block([&](const AuthorBlock&, const WalkedBlock& w) {
     std::size_t from = w.feed + 1;
     out.push_back({w.code, block_title(a, w.feed),
                    range_json(positions, from, std::min(from + kDotAndCodeBytes, a.browsed().size()))});
-  }
+  });
   return out;
 }
 
