@@ -7,9 +7,11 @@
 #include "lsp/codes.h"
 #include "lsp/diagnostics_view.h"
 #include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
 #include "lsp/message_reader.h"
 #include "lsp/outline.h"
 #include "lsp/rename.h"
+#include "lsp/semantic_tokens.h"
 
 namespace dotmenu {
 
@@ -38,6 +40,10 @@ constexpr DocumentRequest kDocumentRequests[] = {
     {"textDocument/references", references},           {"textDocument/hover", hover},
     {"textDocument/prepareRename", prepare_rename},    {"textDocument/rename", rename},
     {"textDocument/codeAction", code_actions},
+    {"textDocument/documentHighlight", document_highlight},
+    {"textDocument/semanticTokens/full", semantic_tokens_full},
+    {"textDocument/semanticTokens/range", semantic_tokens_range},
+    {"textDocument/inlayHint", inlay_hints},
 };
 
 bool offers_utf8(const Json& params) {
@@ -69,6 +75,10 @@ Json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"documentHighlightProvider", true},
+      {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}, {"range", true}}},
+      {"inlayHintProvider", true},
+      {"workspaceSymbolProvider", true},
   };
 }
 
@@ -148,6 +158,7 @@ Json Server::request(const std::string& method, const Json& params) {
     shut_down_ = true;
     return nullptr;
   }
+  if (method == "workspace/symbol") return workspace_.symbols(params, documents_, encoding_);
   for (const DocumentRequest& r : kDocumentRequests) {
     if (method == r.method) return r.handler(document(params), document_param(params), params);
   }
@@ -168,6 +179,7 @@ void Server::notification(const std::string& method, const Json& params) {
 Json Server::initialize(const Json& params) {
   encoding_ = offers_utf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
   initialized_ = true;
+  workspace_.set_folders(params);
   return {{"capabilities", capabilities(encoding_)},
           {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
@@ -185,7 +197,7 @@ void Server::change(const Json& params) {
   if (it == documents_.end()) return;
   auto changes = params.find("contentChanges");
   if (changes == params.end() || !changes->is_array()) return;
-  std::string text = it->second.analysis->text();
+  std::string text(it->second.analysis->text());
   for (const Json& c : *changes) {
     if (!c.is_object()) continue;
     std::string inserted = string_field(c, "text");

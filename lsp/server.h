@@ -11,18 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "lsp/analysis.h"
+#include "lsp/open_document.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
+#include "lsp/workspace.h"
 
 namespace dotmenu {
-
-/// One open document: its text as the last change left it, and what is known of it.
-struct OpenDocument {
-  Json version;                              ///< as the editor numbered it
-  std::shared_ptr<const Analysis> analysis;  ///< of the present text
-  std::unique_ptr<TextPositions> positions;  ///< over `analysis->text()`
-};
 
 class Server {
  public:
@@ -62,6 +56,7 @@ class Server {
   bool exited_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   std::map<std::string, OpenDocument> documents_;
+  Workspace workspace_;  // the folders' documents, for workspace/symbol
 };
 
 }  // namespace dotmenu
