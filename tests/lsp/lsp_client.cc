@@ -33,10 +33,9 @@ std::size_t byte_offset(const std::string& text, const Json& position, bool utf8
   std::size_t line = position["line"], character = position["character"];
   std::size_t i = 0;
   for (; line > 0 && i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (text[i] == '\n' || text[i] == '\r') --line;
+    if (text[i] == '\n') --line;
   }
-  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\r' && text[i] != '\n';) {
+  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\n';) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t bytes = utf8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     units += !utf8 && c >= 0xF0 ? 2 : 1;

@@ -72,8 +72,8 @@ class LspClient {
   std::vector<Json> kept_;
 };
 
-/// The byte of `text` that an LSP position names (lines end at LF, CR LF
-/// or CR; characters are bytes in utf-8, else UTF-16 units), taken to the
+/// The byte of `text` that an LSP position names (lines end at a line feed
+/// only; characters are bytes in utf-8, else UTF-16 units), taken to the
 /// end of its line or of the text when it lies past them.
 std::size_t byte_offset(const std::string& text, const Json& position, bool utf8 = true);
 
