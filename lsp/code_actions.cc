@@ -11,6 +11,15 @@ namespace {
 
 constexpr char kQuickFix[] = "quickfix";
 constexpr char kCrLfTitle[] = "Make every line end with CR LF";
+constexpr char kCrLfCommand[] = "dotmenu.lineEndsCrLf";
+// MessageType.Info.
+constexpr int kMessageInfo = 3;
+// A client that keeps no carriage return of an edit makes the fix itself:
+// the lines that end in CR LF already lose that CR first, since the
+// editor holds it as a character of the line in a file of mixed line ends.
+constexpr char kCrLfWay[] =
+    "Make every line end with CR LF: this editor would take every carriage return out of the server's edit, so "
+    "make it yourself: in Neovim, :%s/\\r$//e | set fileformat=dos, then write the file";
 
 // The reports that ending every line with carriage return and line feed mends.
 constexpr Fault kLineEndFaults[] = {Fault::kMixedLineEnds, Fault::kPageEndDropsCharacter,
@@ -48,6 +57,13 @@ std::optional<Json> crlf_action(const OpenDocument& d, const std::string& uri, c
   const std::string& text = d.analysis->text();
   std::string fixed = with_crlf(text);
   if (fixed.size() >= kDocumentSpace) return std::nullopt;  // it would no longer load
+  if (d.client != nullptr && !d.client->keeps_carriage_returns) {
+    Json command = {{"title", kCrLfTitle}, {"command", kCrLfCommand}, {"arguments", Json::array({uri})}};
+    return Json{{"title", kCrLfTitle},
+                {"kind", kQuickFix},
+                {"diagnostics", Json::array({diagnostic})},
+                {"command", std::move(command)}};
+  }
   return action(kCrLfTitle, diagnostic, uri,
                 Json::array({{{"range", range_json(*d.positions, 0, text.size())}, {"newText", fixed}}}));
 }
@@ -130,6 +146,15 @@ Json code_actions(const OpenDocument& d, const std::string& uri, const Json& par
     if (fix) actions.push_back(std::move(*fix));
   }
   return actions;
+}
+
+Json command_names() { return Json::array({kCrLfCommand}); }
+
+Json execute_command(const Json& params) {
+  auto command = params.find("command");
+  if (command == params.end() || !command->is_string() || command->get<std::string>() != kCrLfCommand)
+    throw RequestError{kInvalidParams, "unknown command"};
+  return {{"type", kMessageInfo}, {"message", kCrLfWay}};
 }
 
 }  // namespace dotmenu

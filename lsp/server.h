@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "lsp/analysis.h"
+#include "lsp/client_traits.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
 
@@ -22,6 +23,9 @@ struct OpenDocument {
   Json version;                              ///< as the editor numbered it
   std::shared_ptr<const Analysis> analysis;  ///< of the present text
   std::unique_ptr<TextPositions> positions;  ///< over `analysis->text()`
+  const ClientTraits* client = nullptr;      ///< the editor's, which outlive it
+  bool watched = false;                      ///< a message was dropped since its last change
+  bool out_of_step = false;                  ///< a change of it was dropped: its text is stale
 };
 
 class Server {
@@ -52,6 +56,10 @@ class Server {
   void open(const Json& params);
   void change(const Json& params);
   void close(const Json& params);
+  void save(const Json& params);
+  // Says that `d` is out of step, in the one diagnostic it then has.
+  void mark_out_of_step(const std::string& uri, OpenDocument& d);
+  void publish(const std::string& uri, const OpenDocument& d, Json diagnostics);
   // Checks the new text of `uri` and publishes its diagnostics.
   void set_text(const std::string& uri, std::string text, Json version);
   const OpenDocument& document(const Json& params) const;
@@ -61,6 +69,7 @@ class Server {
   bool shut_down_ = false;
   bool exited_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  ClientTraits client_;
   std::map<std::string, OpenDocument> documents_;
 };
 

@@ -171,10 +171,12 @@ Json LspClient::diagnostics() {
   }
 }
 
-Json LspClient::start(bool offer_utf8) {
+Json LspClient::start(bool offer_utf8, const Json& client_info) {
   Json caps = Json::object();
   if (offer_utf8) caps["general"] = {{"positionEncodings", {"utf-8", "utf-16"}}};
-  Json result = call("initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", caps}});
+  Json params = {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", caps}};
+  if (client_info.is_object()) params["clientInfo"] = client_info;
+  Json result = call("initialize", params);
   notify("initialized", Json::object());
   return result;
 }

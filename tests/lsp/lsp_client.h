@@ -45,8 +45,9 @@ class LspClient {
   /// Reads until the next publishDiagnostics and returns its params.
   Json diagnostics();
 
-  /// initialize (utf-8 offered or not) and initialized; returns the initialize result.
-  Json start(bool offer_utf8 = true);
+  /// initialize (utf-8 offered or not, with `client_info` when it is an
+  /// object) and initialized; returns the initialize result.
+  Json start(bool offer_utf8 = true, const Json& client_info = nullptr);
   /// didOpen of `text` as `uri`, and the diagnostics published for it.
   Json open(const std::string& uri, const std::string& text);
   /// Closes standard input and waits for the end: its status (128 + signal when killed).
