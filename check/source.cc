@@ -18,15 +18,15 @@ std::optional<std::size_t> own_feed_of(const Source& s, const AuthorBlock& b) {
 
 }  // namespace
 
-Source::Source(const DocumentBytes& document_in, std::string top_code_in)
-    : document(document_in),
-      text(reinterpret_cast<const char*>(document_in.data()), document_length(document_in)),
+Source::Source(const Walk& walk)
+    : document(walk.document()),
+      text(walk.text()),
       lines(text),
       structure(read_structure(text, lines)),
-      codes(document_in),
-      top_code(std::move(top_code_in)),
+      codes(walk.codes()),
+      top_code(Walk::top_code()),
       top(find(top_code)),
-      utf8(is_utf8_document(document_in.data(), text.size())) {
+      utf8(walk.utf8()) {
   own_feeds_.reserve(structure.blocks.size());
   for (const AuthorBlock& b : structure.blocks) own_feeds_.push_back(own_feed_of(*this, b));
 }

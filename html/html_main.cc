@@ -211,7 +211,7 @@ int build(const CommandLine& c) {
     case dotmenu::SiteBuild::End::kBuilt:
       break;
   }
-  bool utf8 = dotmenu::is_utf8_document(browser.document.data(), dotmenu::document_length(browser.document));
+  bool utf8 = browser.utf8;
   bool written = write_fixed_files(writer, built.blocks, utf8);
   end_on_signal(site);
   if (!written) return fail(writer.why());
