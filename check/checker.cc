@@ -25,7 +25,10 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
 // the reports are put in line order at the end, and reports at one line
 // keep the order of the passes that made them.
 std::vector<Diagnostic> check_walk(const Walk& walk, const CheckOptions& options) {
-  const Source source(walk);
+  return check_walk(Source(walk), walk, options);
+}
+
+std::vector<Diagnostic> check_walk(const Source& source, const Walk& walk, const CheckOptions& options) {
   ReportList reports;
   // The document as a whole.
   reports.append(check_end_marker(source));

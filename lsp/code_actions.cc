@@ -36,7 +36,7 @@ bool is_one_of(Fault f, const Fault (&faults)[N]) {
 }
 
 // `text` with a carriage return before every line feed that has none.
-std::string with_crlf(const std::string& text) {
+std::string with_crlf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,7 +54,7 @@ Json action(const std::string& title, const Json& diagnostic, const std::string&
 }
 
 std::optional<Json> crlf_action(const OpenDocument& d, const std::string& uri, const Json& diagnostic) {
-  const std::string& text = d.analysis->text();
+  std::string_view text = d.analysis->text();
   std::string fixed = with_crlf(text);
   if (fixed.size() >= kDocumentSpace) return std::nullopt;  // it would no longer load
   if (d.client != nullptr && !d.client->keeps_carriage_returns) {
@@ -78,14 +78,14 @@ bool whole_characters(const std::string& bytes) {
   return true;
 }
 
-// The code of the block whose key selects the reached block `code`, or "".
-std::string parent_of(const Outline& outline, const std::string& code) {
-  for (std::size_t i = 0; i < outline.blocks.size(); ++i) {
-    if (outline.blocks[i].code != code) continue;
-    for (const ReachedBlock& parent : outline.blocks) {
-      for (const auto& [key, child] : parent.children) {
-        if (child == i) return parent.code;
-      }
+// The code of the first reached block whose key selects the block whose
+// header line's line feed is at `feed`, as the walk found them; or "".
+std::string parent_of(const Walk& walk, std::optional<std::size_t> feed) {
+  const WalkedBlock* b = feed ? walk.block_at(*feed) : nullptr;
+  if (b == nullptr || !b->reach) return "";
+  for (const ReachedBlock& parent : walk.outline().blocks) {
+    for (const auto& [key, child] : parent.children) {
+      if (child == *b->reach) return parent.code;
     }
   }
   return "";
@@ -96,7 +96,7 @@ std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri
   const Analysis& a = *d.analysis;
   const AuthorBlock* b = a.block_holding(r.line);
   if (b == nullptr) return std::nullopt;
-  std::string parent = parent_of(a.check().outline, b->code);
+  std::string parent = parent_of(a.walk(), b->feed);
   // A code that holds part of a character cannot be written into the editor's text.
   if (parent.empty() || !whole_characters(parent)) return std::nullopt;
   // After the choice line, or at the end of the block's text.
@@ -130,7 +130,7 @@ Json code_actions(const OpenDocument& d, const std::string& uri, const Json& par
   std::size_t last = position_param({{"position", *end}}).line;
   // The one edit is made, or found too big, once for all the line-end reports.
   bool crlf_tried = false;
-  for (const Diagnostic& r : d.analysis->check().diagnostics) {
+  for (const Diagnostic& r : d.analysis->diagnostics()) {
     std::size_t line = d.positions->at(diagnostic_offset(*d.analysis, r)).line;
     if (line < first || line > last) continue;
     bool line_end = is_one_of(r.fault, kLineEndFaults);

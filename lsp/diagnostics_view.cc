@@ -44,7 +44,7 @@ int lsp_severity(Severity s) {
 
 // The end of the report's range: the end of its line in the text.
 std::size_t line_end_after(const Analysis& a, std::size_t at) {
-  const std::string& t = a.text();
+  std::string_view t = a.text();
   std::size_t feed = t.find('\n', at);
   std::size_t end = feed == std::string::npos ? t.size() : feed;
   if (end > at && t[end - 1] == '\r') --end;
@@ -64,7 +64,7 @@ Json diagnostic_json(const OpenDocument& d, const Diagnostic& r) {
 namespace {
 
 void add_related(const OpenDocument& d, const std::string& uri, Json& out) {
-  const std::vector<Diagnostic>& all = d.analysis->check().diagnostics;
+  const std::vector<Diagnostic>& all = d.analysis->diagnostics();
   for (const Relation& rel : kRelations) {
     // The notes of this relation by the word they name, so that a document
     // of thousands of reports is read once, not once for each report.
@@ -106,7 +106,7 @@ std::size_t diagnostic_offset(const Analysis& a, const Diagnostic& d) {
 
 Json published_diagnostics(const OpenDocument& d, const std::string& uri) {
   Json out = Json::array();
-  for (const Diagnostic& r : d.analysis->check().diagnostics) out.push_back(diagnostic_json(d, r));
+  for (const Diagnostic& r : d.analysis->diagnostics()) out.push_back(diagnostic_json(d, r));
   add_related(d, uri, out);
   std::size_t fffd = d.analysis->text().find(kReplacement);
   if (fffd != std::string::npos) {

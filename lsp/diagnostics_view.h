@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lsp/protocol.h"
-#include "lsp/server.h"
 #include "check/diagnostics.h"
+#include "lsp/open_document.h"
+#include "lsp/protocol.h"
 
 namespace dotmenu {
 

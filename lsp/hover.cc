@@ -34,21 +34,20 @@ std::string screen_block(const std::vector<std::string>& rows) {
 }
 
 std::string block_line(const Analysis& a, const std::string& code, std::size_t feed) {
-  std::string title = header_title(a, feed);
+  std::string title = block_title(a, feed);
   return code_span(escaped(code)) + (title.empty() ? "" : " " + title);
 }
 
 std::string markdown(const OpenDocument& d, const Place& p) {
   const Analysis& a = *d.analysis;
-  BrowserView& browser = *a.browser();
   switch (p.kind) {
     case PlaceKind::kHeader:
-      return screen_block(browser.first_screen(p.feed));
+      return screen_block(a.first_screen(p.feed));
     case PlaceKind::kChoiceRow:
       return "key " + code_span(key_typed(static_cast<unsigned char>(p.code.back()))) + " leads to " +
-             block_line(a, p.code, p.feed) + "\n\n" + screen_block(browser.first_screen(p.feed));
+             block_line(a, p.code, p.feed) + "\n\n" + screen_block(a.first_screen(p.feed));
     case PlaceKind::kChoice: {
-      auto children = browser.children(p.prefix);
+      auto children = a.children(p.prefix);
       if (children.empty())
         return "stem " + code_span(escaped(p.prefix.substr(1))) + ": no block has a code that begins " +
                code_span(escaped(p.prefix));
@@ -60,9 +59,9 @@ std::string markdown(const OpenDocument& d, const Place& p) {
       return out;
     }
     case PlaceKind::kUp: {
-      UpTarget up = browser.up_target_at(p.feed);
-      if (up.ends) return "z ends dotmenu here";
-      std::optional<std::size_t> feed = browser.find(up.code);
+      Step up = a.up_step_at(p.feed);
+      if (up.kind != StepKind::kCode) return "z ends dotmenu here";
+      std::optional<std::size_t> feed = a.find(up.code);
       if (!feed) return "z looks for block " + code_span(escaped(up.code)) + ", which is not in the document";
       return "z goes to " + block_line(a, up.code, *feed);
     }

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "lsp/open_document.h"
 #include "lsp/protocol.h"
-#include "lsp/server.h"
 
 namespace dotmenu {
 
@@ -31,10 +33,10 @@ struct Place {
 Place place_at(const OpenDocument& d, const Json& params);
 
 /// The keys that select a child of the block whose header line's line feed is
-/// at `feed`: the child prefix of its choice line, and each key with where its child is found.
+/// at `feed`: the child prefix its down step takes, and each key with where its child is found.
 struct BlockChildren {
   std::string prefix;
-  std::vector<std::pair<int, std::size_t>> children;
+  std::vector<std::pair<unsigned char, std::size_t>> children;
 };
 BlockChildren children_of(const Analysis& a, std::size_t feed);
 
@@ -44,8 +46,10 @@ Json header_location(const OpenDocument& d, const std::string& uri, std::size_t 
 /// The range of the dot line whose line feed is at `feed`.
 Json dot_line_range(const OpenDocument& d, std::size_t feed);
 
-/// The title of the header line whose line feed is at `feed`, as the browser shows it.
-std::string header_title(const Analysis& a, std::size_t feed);
+/// The title of the block whose header line's line feed is at `feed`, as
+/// --tree prints it and the browser shows it: the one title of a block that
+/// the outline, completion and hover give.
+std::string block_title(const Analysis& a, std::size_t feed);
 
 }  // namespace dotmenu
 

@@ -218,7 +218,7 @@ void Server::change(const Json& params) {
       return mark_out_of_step(uri, d);
     }
   }
-  std::string text = it->second.analysis->text();
+  std::string text(it->second.analysis->text());
   for (const Json& c : *changes) {
     if (!c.is_object()) continue;
     std::string inserted = string_field(c, "text");

@@ -1,0 +1,70 @@
+#include "lsp/code_places.h"
+
+#include <bitset>
+
+#include "browser/document.h"
+#include "browser/navigation.h"
+#include "text/choice_row.h"
+
+namespace dotmenu {
+
+namespace {
+
+// The dot lines of `role` whose text begins with `letter` after the ".".
+template <typename Visit>
+void for_each_dot(const Analysis& a, DotRole role, char letter, Visit&& visit) {
+  for (const DotLine& dot : a.structure().dots) {
+    if (dot.role != role || !dot.feed) continue;
+    std::string_view text = a.lines().text(dot.line);
+    if (text.size() > 1 && text[1] == letter) visit(*dot.feed);
+  }
+}
+
+// The rows of block `b`'s text (after its header line) whose key is `key`,
+// among the keys that select a child there.
+void add_rows(const Analysis& a, const AuthorBlock& b, const std::bitset<256>& keys, unsigned char key,
+              std::vector<ByteSpan>& out) {
+  for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
+    ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
+    if (row.key != key) continue;
+    std::size_t at = a.lines().start(line) + row.at;
+    out.push_back({at, at + row.length});
+  }
+}
+
+}  // namespace
+
+std::vector<std::size_t> choice_lines_giving(const Analysis& a, std::string_view prefix) {
+  std::vector<std::size_t> out;
+  for_each_dot(a, DotRole::kChoice, kChoiceLetter, [&](std::size_t feed) {
+    if (a.child_prefix_at(feed) == prefix) out.push_back(feed);
+  });
+  return out;
+}
+
+std::vector<std::size_t> up_lines_naming(const Analysis& a, std::string_view code) {
+  std::vector<std::size_t> out;
+  for_each_dot(a, DotRole::kUp, kUpLetter, [&](std::size_t feed) {
+    Step up = a.up_step_at(feed);
+    if (up.kind == StepKind::kCode && up.code == code) out.push_back(feed);
+  });
+  return out;
+}
+
+std::vector<ByteSpan> rows_offering(const Analysis& a, std::string_view code) {
+  std::vector<ByteSpan> out;
+  if (code.size() != kCodeBytes) return out;
+  std::string_view prefix = code.substr(0, kChildPrefixBytes);
+  // Every parent that this prefix gives children offers the same keys.
+  std::bitset<256> keys;
+  for (const auto& [key, feed] : a.children(prefix)) keys.set(key);
+  unsigned char key = static_cast<unsigned char>(code.back());
+  if (!keys.test(key)) return out;
+  for (const WalkedBlock& w : a.walk().blocks()) {
+    if (w.down.kind != StepKind::kCode || w.down.code != prefix) continue;
+    if (const AuthorBlock* b = a.block_with_header(a.line_of_feed(w.feed))) add_rows(a, *b, keys, key, out);
+  }
+  return out;
+}
+
+}  // namespace dotmenu
