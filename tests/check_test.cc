@@ -53,6 +53,8 @@ bool have_program(const std::string& name) { return shell("command -v " + name +
 const std::string kTop = "\n.aaaaa Top\na one\nb two\n.ytop\n.zzz\n";
 const std::string kA = ".atopa One\ntext\n.yone\n.zaaaaa\n";
 const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
+// The same top block, of as many lines, that offers key a alone.
+const std::string kTopOfA = "\n.aaaaa Top\na one\nand more\n.ytop\n.zzz\n";
 
 // The stem of the `i`th block of a generated document: three bytes, all
 // different for the first 226,981.
@@ -132,7 +134,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "code\"\n",
        1,
        "an empty file"},
-      {crlf(kTop + kA) + "\x1a" + crlf(kB),
+      {crlf(kTopOfA + kA) + "\x1a" + crlf(kB),
        {},
        "doc.txt:11:1: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n",
        1,
@@ -184,13 +186,13 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "line 7\ndoc.txt:7:2: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
        "a code twice: the error at the later one, then a note at the first"},
-      {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
        "doc.txt:11:2: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice "
        "line\n",
        1,
        "a code beginning with y"},
-      {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
        {},
        "doc.txt:11:2: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n",
        1,
@@ -275,26 +277,50 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "blocks below it\n",
        0,
        "an unreached subtree, reported once at its root"},
-      {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n",
        1,
        "a child ending in the up key"},
-      {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n",
        1,
        "a child ending in the quit key"},
-      {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n",
        1,
        "a child ending in the help key"},
-      {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n",
        1,
        "a child ending in Escape, escaped in the report"},
+      {crlf("\n.aaaaa Top\n  a  One\n  b  Two\n  c  Three\n.ytop\n.zzz\n" + kA + kB),
+       {},
+       "doc.txt:5:3: warning: row offers key \"c\", but no block has the code \"atopc\": the key shows \"COULDN'T "
+       "FIND CODE\", then this block again\n",
+       0,
+       "a choice row whose key selects no block"},
+      {crlf("\n.aaaaa Top\n  a  One       b  Two\n  c  Three     d  Four\n  e      Five\n.ytop\n.zzz\n" + kA + kB),
+       {},
+       "doc.txt:4:3: warning: row offers key \"c\", but no block has the code \"atopc\": the key shows \"COULDN'T "
+       "FIND CODE\", then this block again\ndoc.txt:4:16: warning: row offers key \"d\", but no block has the code "
+       "\"atopd\": the key shows \"COULDN'T FIND CODE\", then this block again\n",
+       0,
+       "a row of two columns offers two keys, each judged alone; a row of other blanks is no choice row"},
+      {crlf("\n.aaaaa Top\nA sentence that begins with a letter.\n  a  One\n  b  Two\nI think so.\n  x, y and z\n"
+            ".ytop\n.zzz\n" + kA + kB),
+       {},
+       "",
+       0,
+       "prose that begins with a letter and a blank is written otherwise than the choice rows"},
+      {crlf("\n.aaaaa Top\n  q  Nothing\n  r  Nothing\n.ytop\n.zzz\n" + kA + kB),
+       {},
+       "",
+       0,
+       "rows of a block where no row's key selects a child"},
       {crlf("\n.aaaaa Top\n.y\n.zzz\n.a\n.zaaaaa\n"),
        {},
        "doc.txt:3:3: error: stem \"\" is shorter than three bytes: the line end goes into every child's code, which "
@@ -303,7 +329,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "block \"a\\r\\n.z\" from block \"aaaaa\": \"z\" is the up key\n",
        1,
        "a child's key on the line after its header: the report points at the header line's dot"},
-      {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
+      {crlf(kTopOfA + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows "
        "the code\n",
@@ -499,6 +525,7 @@ const char* const kEveryReport[] = {
     "nor are the",
     "no key selects block",
     "only by typing ? twice",
+    "but no block has the code",
     "the header line ends with a bare line feed",
     "columns wide",
     "pages: dotmenu shows it a page at a time",
