@@ -1,7 +1,7 @@
 // The quick fixes: one edit that ends every line with carriage return and
 // line feed (for a client that would take the carriage returns out of that
-// edit, a command that says the editor's own way instead), and the up line
-// a block lacks.
+// edit, a command that says the editor's own way instead), the up line a
+// block lacks, and the block that a row's key would select.
 #ifndef DOTMENU_LSP_CODE_ACTIONS_H_
 #define DOTMENU_LSP_CODE_ACTIONS_H_
 

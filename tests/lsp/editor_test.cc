@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "lsp/lsp_client.h"
+#include "support/binary_run.h"
+#include "support/temp_dir.h"
 
 namespace dotmenu {
 namespace {
@@ -130,6 +132,56 @@ TEST(LspCodeActions, NeovimGetsTheCrLfFixAsACommandThatSaysTheEditorsOwnWay) {
   std::string message = shown[0]["params"]["message"];
   EXPECT_NE(message.find(":%s/\\r$//e | set fileformat=dos"), std::string::npos) << message;
   EXPECT_EQ(client.call("workspace/executeCommand", {{"command", "rm"}})["error"]["code"], -32602);
+}
+
+// dotmenu-check on `doc`: its reports.
+std::string check(const std::string& doc) {
+  TempDir dir;
+  dir.write("doc.txt", doc);
+  return run_program(DOTMENU_CHECK_BINARY, {DOTMENU_CHECK_BINARY, "doc.txt"}, "", dir.path().string()).err;
+}
+
+TEST(LspCodeActions, AddBlockGivesTheRowsKeyABlockOfItsOwn) {
+  struct Case {
+    std::string doc, title, want;
+    const char* why;
+  };
+  const std::string kids = ".atopa One\ntext\n.yone\n.zaaaaa\n.atopb Two\ntext\n.ytwo\n.zaaaaa\n";
+  const std::string deeper = ".aonea Deeper\n.ydep\n.zatopa\n";
+  const std::string crlf_kids =
+      ".atopa One\r\n.yone\r\n.zaaaaa\r\n.atopb Two\r\n.ytwo\r\n.zaaaaa\r\n.atopc Three\r\n.ythr\r\n.zaaaaa\r\n";
+  const Case cases[] = {
+      {"\n.aaaaa Top\n  a  One\n  b  Two\n  c  The third one\n.ytop\n.zzz\n" + kids + deeper,
+       "Add block .atopc",
+       kids + ".atopc The third one\n.yopc\n.zaaaaa\n" + deeper,
+       "after the last child, before a block that is none"},
+      {"\r\n.aaaaa Top\r\n  a  One      b  Two\r\n  c  Three    d  Four\r\n.ytop\r\n.zzz\r\n" + crlf_kids,
+       "Add block .atopd",
+       crlf_kids + ".atopd Four\r\n.yopd\r\n.zaaaaa\r\n",
+       "a second column, in a file of CR LF"},
+      {"\n.aaaaa Top\n  a  One\n  b  Bee\n.yone\n.zzz\n.aonea One\n.yneb\n.zaaaaa",
+       "Add block .aoneb",
+       ".zaaaaa\n.aoneb Bee\n.yaab\n.zaaaaa",
+       "after a last line without a line end; the code's own stem neb is taken and aaaaa begins with aaaa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_NE(check(c.doc).find("row offers key"), std::string::npos) << check(c.doc);
+    LspClient client;
+    client.start(true);
+    Json diagnostics = client.open(kUri, c.doc)["diagnostics"];
+    Json actions = client.call("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                           {"range", whole_range(99)},
+                                                           {"context", {{"diagnostics", diagnostics}}}})["result"];
+    const Json* fix = nullptr;
+    for (const Json& a : actions) {
+      if (a["title"] == c.title) fix = &a;
+    }
+    ASSERT_NE(fix, nullptr) << actions.dump();
+    std::string after = applied(c.doc, (*fix)["edit"]["changes"][kUri]);
+    EXPECT_NE(after.find(c.want), std::string::npos) << after;
+    EXPECT_EQ(check(after), "") << after;
+  }
 }
 
 // A body over 1 MiB, which the server drops unread.
