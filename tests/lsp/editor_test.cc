@@ -184,6 +184,51 @@ TEST(LspCodeActions, AddBlockGivesTheRowsKeyABlockOfItsOwn) {
   }
 }
 
+TEST(LspDiagnostics, ACodePage437FileReadAsLatin1IsSaidOnce) {
+  struct Case {
+    std::string text;  // a title, as the editor sends it
+    std::string read, meant;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\xc3\x9a\xc3\x84\xc3\x84\xc2\xbf Box", "\xc3\x9a\xc3\x84", "\xe2\x94\x8c\xe2\x94\x80", "ÚÄÄ¿ for ┌──┐"},
+      {"caf\xc2\x82 et cr\xc2\x8ape", "U+0082", "\xc3\xa9", "a C1 control for é: the first of them"},
+      {"\xc3\x8d\xc3\x8d\xc3\x8d", "\xc3\x8d\xc3\x8d\xc3\x8d", "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90", "ÍÍÍ for ═══"},
+      {"\xc3\x84RGER \xc3\xbc" "ber Gr\xc3\xb6\xc3\x9f" "e", "", "", "German in UTF-8"},
+      {"\xc2\xbfQu\xc3\xa9? \xc3\x81ngel, 1\xc2\xba", "", "", "Spanish in UTF-8"},
+      {"H\xc3\x84\xc3\x84T", "", "", "two of a letter that is also a line glyph"},
+      {"\xe2\x94\x8c\xc3\x9a\xc3\x84\xc3\x84\xc3\x84", "", "", "a character above U+00FF: no Latin-1 reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    LspClient client;
+    client.start(true);
+    std::string doc = "\n.aaaaa " + c.text + "\n.ytop\n.zzz\n";
+    Json found = nullptr;
+    int count = 0;
+    Json diagnostics = client.open(kUri, doc)["diagnostics"];
+    for (const Json& d : diagnostics) {
+      if (d["message"].get<std::string>().find("read the file as Latin-1") == std::string::npos) continue;
+      found = d;
+      ++count;
+    }
+    if (c.read.empty()) {
+      EXPECT_EQ(count, 0) << found.dump();
+      continue;
+    }
+    ASSERT_EQ(count, 1);
+    std::string message = found["message"];
+    EXPECT_EQ(message.rfind("the text holds " + c.read + " where code page 437 shows " + c.meant + ": ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(":e ++enc=cp437"), std::string::npos);
+    EXPECT_EQ(found["severity"], 2);
+    EXPECT_EQ(found["range"]["start"]["line"], 1);
+    std::size_t from = byte_offset(doc, found["range"]["start"]), to = byte_offset(doc, found["range"]["end"]);
+    std::string span = doc.substr(from, to - from);
+    EXPECT_TRUE(span == c.read || c.read.rfind("U+", 0) == 0) << span;
+  }
+}
+
 // A body over 1 MiB, which the server drops unread.
 std::string too_long_body() { return framed(std::string((1u << 20) + 1, ' ')); }
 
