@@ -229,6 +229,28 @@ TEST(LspDiagnostics, ACodePage437FileReadAsLatin1IsSaidOnce) {
   }
 }
 
+TEST(LspHover, TitlesAreEscapedAndCodeSpansHoldTheirBackticks) {
+  // A child whose key is a backtick, titles of markdown, and a code that holds a double quote.
+  const std::string doc = "\n.aaaaa Top\n.ytop\n.zzz\n.atop` *Stars* and [a](link) <b>\n.yone\n.zaaaaa\n"
+                          ".atop\" Quote_d\n.ytwo\n.zatop`\n";
+  LspClient client;
+  client.start(true);
+  client.open(kUri, doc);
+  struct Case {
+    std::size_t line;
+    std::string want;
+  };
+  const Case cases[] = {
+      {2, "stem ` top `:\n\n- key ` \" `: ` atop\" ` Quote\\_d\n"
+          "- key `` ` ``: `` atop` `` \\*Stars\\* and \\[a\\]\\(link\\) \\<b\\>\n"},
+      {9, "z goes to `` atop` `` \\*Stars\\* and \\[a\\]\\(link\\) \\<b\\>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(at(client, "textDocument/hover", c.line, 1)["result"]["contents"]["value"], c.want);
+  }
+}
+
 // A body over 1 MiB, which the server drops unread.
 std::string too_long_body() { return framed(std::string((1u << 20) + 1, ' ')); }
 
