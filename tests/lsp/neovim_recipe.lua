@@ -62,7 +62,8 @@ local scenarios = {}
 function scenarios.attach()
   for _, file in ipairs(files) do
     local buf = edit(file)
-    local yes = vim.wait(3000, function() return attached(buf) end, 20)
+    local patience = vim.bo[buf].filetype == 'dotmenu' and 3000 or 300
+    local yes = vim.wait(patience, function() return attached(buf) end, 20)
     say('file', vim.fn.fnamemodify(file, ':t'), yes and 'attached' or 'not-attached', vim.bo[buf].filetype,
         vim.bo[buf].omnifunc, vim.fn.maparg('gd', 'n') ~= '' and 'gd' or '-')
   end
