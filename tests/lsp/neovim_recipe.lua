@@ -139,6 +139,30 @@ function scenarios.cp437()
   say_diagnostics(buf)
 end
 
+-- The diagnostics, a definition and a rename of a stem, then the file written.
+function scenarios.rename()
+  local buf = edit(files[1])
+  assert(vim.wait(10000, function() return #vim.diagnostic.get(buf) > 0 end, 20), 'no diagnostics')
+  say_diagnostics(buf)
+  -- Go to the block the up line leads to.
+  vim.api.nvim_win_set_cursor(0, { tonumber(env.DOTMENU_UP_LINE), 2 })
+  vim.lsp.buf.definition()
+  local want = tonumber(env.DOTMENU_DEFINITION_LINE)
+  local moved = vim.wait(10000, function() return vim.api.nvim_win_get_cursor(0)[1] == want end, 20)
+  say('definition', vim.api.nvim_win_get_cursor(0)[1])
+  assert(moved, 'go to definition did not move the cursor')
+  -- Rename the stem on the choice line, then write the buffer.
+  local before = table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n')
+  vim.api.nvim_win_set_cursor(0, { tonumber(env.DOTMENU_STEM_LINE), 3 })
+  vim.lsp.buf.rename(env.DOTMENU_NEW_STEM)
+  local renamed = vim.wait(10000, function()
+    return table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n') ~= before
+  end, 20)
+  assert(renamed, 'rename changed nothing')
+  vim.cmd('write')
+  say('written')
+end
+
 local ok, err = pcall(scenarios[env.DOTMENU_SCENARIO])
 if not ok then
   say('error', tostring(err))

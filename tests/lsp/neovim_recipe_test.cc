@@ -1,10 +1,12 @@
 // Neovim 0.7.2 headless with the README's Neovim recipe as its init.lua, as
 // it is printed there, on documents written here: which files it attaches
-// to, what it says without the server, and what an author's edits do to the
-// bytes of the file (the CR LF fix, text typed beside a CR, a paste too big
-// to send, a code page 437 file).
+// to, what it says without the server, dotmenu-check's reports as its
+// diagnostics, a definition and a rename, and what an author's edits do to
+// the bytes of the file (the CR LF fix, text typed beside a CR, a paste too
+// big to send, a code page 437 file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -110,6 +112,34 @@ TEST(LspNeovimRecipe, AttachesToTheDocumentsTheReadmeMarksAndToNothingElse) {
   }
   EXPECT_TRUE(std::regex_search(findings, std::regex("file notes.txt not-attached [a-z]* +-\n"))) << findings;
   EXPECT_NE(findings.find("clients 1\n"), std::string::npos) << "one server for all: " << findings;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(LspNeovimRecipe, ShowsTheReportsGoesToADefinitionRenamesAStemAndWrites) {
+  // Line ends of CR LF, and one block (atopb) without an up line; a title
+  // with a character of two UTF-16 units and one of two bytes, so that
+  // positions count differently in bytes and in UTF-16 after it.
+  const std::string doc =
+      "dotmenu document\r\n.aaaaa Top \xf0\x9d\x84\x9e caf\xc3\xa9\r\na  one\r\nb  two\r\n.ytop\r\n.zzz\r\n"
+      ".atopa One\r\ntext\r\n.yone\r\n.zaaaaa\r\n.atopb Two\r\ntext\r\n.ytwo\r\n";
+  TempDir dir;
+  dir.write("menu.txt", doc);
+  std::string want = checker_diagnostics(dir, "menu.txt");
+  ASSERT_FALSE(want.empty());
+  std::string findings = run_neovim(dir, {"rename", {"menu.txt"},
+                                          "DOTMENU_UP_LINE=10 DOTMENU_DEFINITION_LINE=2 DOTMENU_STEM_LINE=5 "
+                                          "DOTMENU_NEW_STEM=tqp",
+                                          true});
+  // The diagnostics are dotmenu-check's reports, at the same lines and columns.
+  EXPECT_EQ(findings, want + "definition 2\nwritten\n");
+  // The file as written: the stem and every child's code renamed, the reports the same but for the codes.
+  EXPECT_EQ(read_file((dir.path() / "menu.txt").string()), replaced(replaced(doc, ".ytop", ".ytqp"), ".atop", ".atqp"));
+  EXPECT_EQ(checker_diagnostics(dir, "menu.txt"), replaced(want, "\"atop", "\"atqp"));
 }
 
 TEST(LspNeovimRecipe, SaysOnceThatTheServerIsNotOnPath) {
