@@ -17,16 +17,6 @@ namespace {
 
 const std::string kSource = DOTMENU_SOURCE_DIR;
 
-// The Emacs Lisp of the README's Emacs recipe.
-std::string recipe() {
-  std::string readme = read_file(kSource + "/README.md");
-  std::size_t at = readme.find("**Emacs**");
-  std::size_t from = readme.find("```elisp\n", at);
-  std::size_t to = readme.find("\n```\n", from);
-  if (at == std::string::npos || from == std::string::npos || to == std::string::npos) return "";
-  return readme.substr(from + 9, to + 1 - from - 9);
-}
-
 // Emacs with the recipe and `scenario` on `doc` (written as doc.txt in
 // `dir`) and `more_env`: its findings, one a line.
 std::string run_emacs(const TempDir& dir, const std::string& scenario, const std::string& doc,
@@ -35,7 +25,7 @@ std::string run_emacs(const TempDir& dir, const std::string& scenario, const std
   EXPECT_EQ(which.status, 0) << "emacs is not installed (Debian package elpa-eglot brings it with eglot)";
   std::string home = dir.path().string();
   dir.write("doc.txt", doc);
-  std::ofstream(home + "/recipe.el") << recipe();
+  std::ofstream(home + "/recipe.el") << readme_recipe("Emacs", "elisp");
   std::string bin = std::filesystem::path(lsp_binary()).parent_path().string();
   std::string result = home + "/result.txt";
   std::string command = "cd '" + home + "' && PATH='" + bin + ":/usr/bin:/bin' HOME='" + home +

@@ -29,6 +29,17 @@ void write_all(int fd, std::string_view bytes) {
 
 const char* lsp_binary() { return DOTMENU_LSP_BINARY; }
 
+std::string readme_recipe(const std::string& editor, const std::string& language) {
+  std::ifstream in(std::string(DOTMENU_SOURCE_DIR) + "/README.md", std::ios::binary);
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string fence = "```" + language + "\n";
+  std::size_t at = readme.find("\n**" + editor + "**");
+  std::size_t from = at == std::string::npos ? at : readme.find(fence, at);
+  std::size_t to = from == std::string::npos ? from : readme.find("\n```\n", from);
+  if (to == std::string::npos) return "";
+  return readme.substr(from + fence.size(), to + 1 - from - fence.size());
+}
+
 std::size_t byte_offset(const std::string& text, const Json& position, bool utf8) {
   std::size_t line = position["line"], character = position["character"];
   std::size_t i = 0;

@@ -84,6 +84,10 @@ std::string applied(const std::string& text, const Json& edits);
 /// The built dotmenu-lsp.
 const char* lsp_binary();
 
+/// The code of the README's recipe for an editor: the first block fenced
+/// as `language` after the line that begins `**EDITOR**`; "" when there is none.
+std::string readme_recipe(const std::string& editor, const std::string& language);
+
 }  // namespace dotmenu
 
 #endif  // DOTMENU_TESTS_LSP_LSP_CLIENT_H_

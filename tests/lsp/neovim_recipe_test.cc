@@ -23,16 +23,6 @@ namespace {
 
 const std::string kSource = DOTMENU_SOURCE_DIR;
 
-// The Lua of the README's Neovim recipe.
-std::string recipe() {
-  std::string readme = read_file(kSource + "/README.md");
-  std::size_t at = readme.find("**Neovim**");
-  std::size_t from = readme.find("```lua\n", at);
-  std::size_t to = readme.find("\n```\n", from);
-  if (at == std::string::npos || from == std::string::npos || to == std::string::npos) return "";
-  return readme.substr(from + 7, to + 1 - from - 7);
-}
-
 std::string neovim() {
   ProcessResult r = run_program("/bin/sh", {"sh", "-c", "command -v nvim"}, "");
   return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
@@ -49,7 +39,7 @@ struct NeovimRun {
 std::string run_neovim(const TempDir& dir, const NeovimRun& run) {
   std::string nvim = neovim();
   EXPECT_FALSE(nvim.empty()) << "nvim is not installed (Debian package neovim)";
-  std::string init = recipe();
+  std::string init = readme_recipe("Neovim", "lua");
   EXPECT_NE(init.find("dotmenu-lsp"), std::string::npos) << "no Neovim recipe in the README";
   std::string home = dir.path().string();
   std::ofstream(home + "/init.lua") << init;
