@@ -81,7 +81,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DDOTMENU_FUZZ=ON
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console fuzz_check fuzz_lsp
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console fuzz_check fuzz_walk fuzz_lsp
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The programs, stripped, and their manual pages under PREFIX (DESTDIR is honoured).

@@ -5,7 +5,6 @@
 #include <deque>
 
 #include "browser/document.h"
-#include "browser/driver.h"
 #include "browser/startup.h"
 #include "text/shown.h"
 
@@ -13,41 +12,23 @@ namespace dotmenu {
 
 namespace {
 
-// Any letter does: the down step's stem does not depend on it.
-constexpr int kAnyLetter = 'a';
-// A blank: an ordinary key that turns a page.
-constexpr int kContinueKey = ' ';
-constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
-// What a continue prompt writes after a full page.
-constexpr std::size_t kContinuePromptBytes = sizeof "\n type return to continue " - 1;
+// A page is full at its 24th counted line feed.
+constexpr std::size_t kPageLines = 24;
+// The next page starts at most this many line feeds after the last one's start.
+constexpr std::size_t kMaxAdvance = 23;
+// A full page declines to turn when a choice line opens this few bytes after its last line feed.
+constexpr std::size_t kLookahead = 2;
 
-// A console that shows nothing and keeps how many bytes each page got.
-class PageConsole : public DrivenConsole {
- public:
-  void put_char(unsigned char) override { count(1); }
-  void put_bytes(const unsigned char*, std::size_t n) override { count(n); }
-  void clear_screen() override { sizes.push_back(0); }
-  void set_cursor(int, int) override {}
-  int poll_key() override { return driven_key(); }
-  int read_key_echo() override { return driven_key(); }
-  void set_utf8_text(bool) override {}
-
-  std::vector<std::size_t> sizes;  // the bytes written after each clear
-
- private:
-  void count(std::size_t n) {
-    if (!sizes.empty()) sizes.back() += n;
+// For each line feed, the index of the first line of `lines` from it on;
+// the number of line feeds when none is left.
+std::vector<std::size_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
+  std::vector<std::size_t> next(feeds.size() + 1, feeds.size());
+  auto line = lines.rbegin();
+  for (std::size_t i = feeds.size(); i-- > 0;) {
+    while (line != lines.rend() && *line > feeds[i]) ++line;
+    next[i] = line != lines.rend() && *line == feeds[i] ? i : next[i + 1];
   }
-};
-
-Step down_step_of(const RunEnd& end, std::size_t feed) {
-  if (end.ending == Ending::kExited) return {};
-  return {StepKind::kCode, feed, end.at.code().substr(0, kChildPrefixBytes)};
-}
-
-Step up_step_of(const RunEnd& end, std::size_t feed) {
-  if (end.ending != Ending::kExited) return {StepKind::kCode, feed, end.at.code()};
-  return end.status == 0 ? Step{StepKind::kTopMarker, feed, ""} : Step{};
+  return next;
 }
 
 }  // namespace
@@ -77,6 +58,8 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8)
 
 Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, DotLineTable table)
     : document_(document), codes_(codes), utf8_(utf8), length_(document_length(document)), table_(std::move(table)) {
+  index_lines();
+  index_codes();
   walk_blocks();
   walk_lines();
   reach_blocks();
@@ -89,52 +72,166 @@ std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFill
 const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
-  auto it = std::lower_bound(blocks_.begin(), blocks_.end(), feed,
-                             [](const WalkedBlock& b, std::size_t f) { return b.feed < f; });
-  return it != blocks_.end() && it->feed == feed ? &*it : nullptr;
+  if (feed >= block_of_feed_.size() || block_of_feed_[feed] == 0) return nullptr;
+  return &blocks_[block_of_feed_[feed] - 1u];
+}
+
+namespace {
+
+// The bytes of a code or a prefix as one number, with their count on top.
+std::uint64_t key_of(std::string_view bytes) {
+  std::uint64_t key = bytes.size();
+  for (char c : bytes) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+}  // namespace
+
+// The slot of `key`, or the empty slot where it would go.
+std::size_t Walk::slot_of(std::uint64_t key) const {
+  std::span<const IndexedCode> all = all_codes_;
+  std::size_t mask = code_slots_.size() - 1;
+  for (std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
+    std::uint16_t at = code_slots_[slot];
+    if (at == 0) return slot;
+    std::string_view code = all[at - 1u].code;
+    if (key_of(code) == key || key_of(code.substr(0, kChildPrefixBytes)) == key) return slot;
+  }
+}
+
+// Every code, and a code of each child prefix; the table is at least twice
+// as big as what it holds, so a probe stops soon.
+void Walk::index_codes() {
+  all_codes_ = codes_.with_prefix("");
+  std::span<const IndexedCode> all = all_codes_;
+  std::size_t size = 1;
+  while (size < 4 * all.size() + 2) size *= 2;
+  code_slots_.assign(size, 0);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    code_slots_[slot_of(key_of(all[i].code))] = static_cast<std::uint16_t>(i + 1);
+    std::uint64_t prefix = key_of(all[i].code.substr(0, kChildPrefixBytes));
+    std::size_t slot = slot_of(prefix);
+    if (code_slots_[slot] == 0) code_slots_[slot] = static_cast<std::uint16_t>(i + 1);
+  }
 }
 
 const WalkedBlock* Walk::find(std::string_view code) const {
-  std::size_t feed = codes_.find(code);
-  return feed == kNoDotLine ? nullptr : block_at(feed);
+  if (code.size() != kCodeBytes) return nullptr;
+  std::uint16_t at = code_slots_[slot_of(key_of(code))];
+  if (at == 0) return nullptr;
+  const IndexedCode& c = all_codes_[at - 1u];
+  return c.code == code ? block_at(c.feed) : nullptr;
 }
+
+std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
+  if (prefix.size() != kChildPrefixBytes) return codes_.with_prefix(prefix);
+  std::uint16_t at = code_slots_[slot_of(key_of(prefix))];
+  std::span<const IndexedCode> all = all_codes_;
+  if (at == 0 || all[at - 1u].code.substr(0, kChildPrefixBytes) != prefix) return {};
+  // The slot holds some code with the prefix; the codes with it stand together.
+  std::size_t first = at - 1u;
+  while (first > 0 && all[first - 1].code.substr(0, kChildPrefixBytes) == prefix) --first;
+  std::size_t end = at;
+  while (end < all.size() && all[end].code.substr(0, kChildPrefixBytes) == prefix) ++end;
+  return all.subspan(first, end - first);
+}
+
+// A page's counted line feeds are the line feeds after its start: numbered
+// from 1, the n-th is `table_.line_feeds[first + n - 1]`. It shows the text
+// up to the first of: the choice line at one of its first 24 line feeds; the
+// end marker, when fewer than 24 are left; its 24th line feed, when a choice
+// line opens one or two bytes after it, at the next line feed or the one
+// after an empty line (the look-ahead declines to turn the page). Else the page is full: it stops a byte short of its 24th line feed,
+// and the next one starts at its n-th line feed, n the first from 2 at which
+// the 23 that follow reach the choice line or the end marker, at most 23.
+Walk::PageStep Walk::page_from(std::size_t first) const {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  std::size_t count = feeds.size();
+  std::size_t choice = next_choice_[first];
+  if (choice < count && choice - first < kPageLines) return {true, feeds[choice], 0};
+  if (count - first < kPageLines) return {true, length_, 0};
+  std::size_t last = feeds[first + kPageLines - 1];
+  if (choice < count && feeds[choice] - last <= kLookahead) return {true, last, 0};
+  std::size_t advance = std::min(kMaxAdvance, std::min(choice, count) - first - (kPageLines - 2));
+  return {false, last - 1, first + advance};
+}
+
+// The index of the first counted line feed of a block's first page.
+std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_[b.feed + kHeaderBytes + 1]; }
 
 std::vector<Page> Walk::pages(const WalkedBlock& b) const {
-  return pages_[static_cast<std::size_t>(&b - blocks_.data())];
+  std::vector<Page> out;
+  if (b.pages == 0) return out;
+  std::size_t start = b.feed + kHeaderBytes;
+  for (std::size_t first = first_counted(b);;) {
+    PageStep p = page_from(first);
+    out.push_back({start, p.end});
+    if (p.last) return out;
+    start = table_.line_feeds[p.next - 1];
+    first = p.next;
+  }
 }
 
-// Each block is run through the driver: its display with a blank at every
-// continue prompt, then each step from where the display left off.
-void Walk::walk_blocks() {
-  std::vector<IndexedCode> found(codes_.with_prefix("").begin(), codes_.with_prefix("").end());
-  std::sort(found.begin(), found.end(), [](const IndexedCode& a, const IndexedCode& b) { return a.feed < b.feed; });
-  PageConsole console;
-  Browser browser(console);
-  start_from_document(browser, document_);
-  Driver driver(browser, console);
-  for (const IndexedCode& c : found) {
-    WalkedBlock b;
-    b.feed = c.feed;
-    b.code = std::string(c.code);
-    console.sizes.clear();
-    RunEnd shown = driver.run(driver.block_at(c.feed), Keys{{}, kContinueKey}, Stage::kPrompt);
-    b.shown_end = shown.at.position();
-    b.pages = static_cast<int>(console.sizes.size());
-    std::vector<Page> pages;
-    for (int n = 0; n < b.pages; ++n) {
-      std::size_t start = driver.page_starts()[n];
-      std::size_t size = console.sizes[n];
-      pages.push_back({start, n + 1 < b.pages ? start + size - kContinuePromptBytes : b.shown_end});
+// Where the display of `b` leaves off, and how many pages it shows. Pages
+// that turn a full 23 line feeds on are counted at once: a page does so
+// whenever 45 or more line feeds lie between its first one and the choice
+// line or the end; only the last two pages need a look.
+void Walk::display(WalkedBlock& b) const {
+  std::size_t start = b.feed + kHeaderBytes;
+  b.shown_end = start;
+  if (start >= length_) return;
+  std::size_t first = first_counted(b);
+  std::size_t until = std::min(next_choice_[first], table_.line_feeds.size());
+  constexpr std::size_t kFullTurn = 2 * kMaxAdvance - 1;
+  std::size_t full = until - first >= kFullTurn ? (until - first - kFullTurn) / kMaxAdvance + 1 : 0;
+  b.pages = static_cast<int>(full);
+  first += full * kMaxAdvance;
+  for (;;) {
+    PageStep p = page_from(first);
+    ++b.pages;
+    if (p.last) {
+      b.shown_end = p.end;
+      return;
     }
-    pages_.push_back(std::move(pages));
-    const int down[] = {kAnyLetter};
-    const int up[] = {kUpKeyCode};
-    b.down = down_step_of(driver.run(driver.prompt_at(b.shown_end), Keys{down}),
-                          down_step_line(document_, b.shown_end));
-    b.up = up_step_of(driver.run(driver.prompt_at(b.shown_end), Keys{up}), up_step_line(document_, b.shown_end));
-    b.title = title_of(b.feed, b.shown_end);
-    blocks_.push_back(std::move(b));
+    first = p.next;
   }
+}
+
+// Every block `find_block` can find: the first dot line of each code, in
+// file order, which the line feeds give without a sort.
+void Walk::walk_blocks() {
+  std::span<const IndexedCode> all = all_codes_;
+  block_of_feed_.assign(length_ + 1, 0);
+  for (const IndexedCode& c : all) block_of_feed_[c.feed] = 1;
+  blocks_.resize(all.size());
+  std::size_t i = 0;
+  for (std::size_t feed : table_.line_feeds) {
+    if (block_of_feed_[feed] == 0) continue;
+    WalkedBlock& b = blocks_[i++];
+    b.feed = feed;
+    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + feed + kSearchKeyCode, kCodeBytes);
+    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i);
+    display(b);
+    b.down = down_step_at(b.shown_end);
+    b.up = up_step_at(b.shown_end);
+    b.title = title_of(b.feed, b.shown_end);
+  }
+  blocks_.resize(i);
+}
+
+// The tables every display and step reads, so that none searches: how many
+// line feeds stand before each byte, and from each line feed on, where the
+// next choice line and up line are.
+void Walk::index_lines() {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  feeds_before_.assign(length_ + 2, 0);
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
+    feeds_before_[p] = static_cast<std::uint16_t>(i);
+    if (i < feeds.size() && feeds[i] == p) ++i;
+  }
+  next_choice_ = next_of(feeds, table_.choice_lines);
+  next_up_ = next_of(feeds, table_.up_lines);
 }
 
 void Walk::walk_lines() {
@@ -144,16 +241,16 @@ void Walk::walk_lines() {
 
 // Each step scans forward from a few bytes back for the first line of its
 // kind whose line feed lies after where it starts; the table holds them in order.
-std::size_t Walk::first_line_after(const std::vector<std::size_t>& lines, std::size_t text_pos,
+std::size_t Walk::first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos,
                                    std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
-  auto it = std::upper_bound(lines.begin(), lines.end(), from);
-  return it == lines.end() ? kNoDotLine : *it;
+  std::size_t line = next[feeds_before_[from + 1]];
+  return line < table_.line_feeds.size() ? table_.line_feeds[line] : kNoDotLine;
 }
 
 Step Walk::down_step_at(std::size_t text_pos) const {
-  std::size_t feed = first_line_after(table_.choice_lines, text_pos, kDownReach);
+  std::size_t feed = first_line_after(next_choice_, text_pos, kDownReach);
   if (feed == kNoDotLine) return {};
   std::string prefix(kChildPrefixBytes, kConfigChars[kFillerLetter]);
   for (std::size_t i = 1; i < kChildPrefixBytes; ++i) {
@@ -163,7 +260,7 @@ Step Walk::down_step_at(std::size_t text_pos) const {
 }
 
 Step Walk::up_step_at(std::size_t text_pos) const {
-  std::size_t feed = first_line_after(table_.up_lines, text_pos, kUpReach);
+  std::size_t feed = first_line_after(next_up_, text_pos, kUpReach);
   if (feed == kNoDotLine) return {};
   if (is_top_marker(document_, feed)) return {StepKind::kTopMarker, feed, ""};
   const char* code = reinterpret_cast<const char*>(document_.data()) + feed + 1 + kSearchKeyCode;
@@ -185,7 +282,7 @@ Step Walk::step_from_up_line(std::size_t feed) const {
 std::vector<std::pair<unsigned char, std::size_t>> Walk::children(std::string_view prefix) const {
   std::vector<std::pair<unsigned char, std::size_t>> out;
   if (prefix.size() != kChildPrefixBytes) return out;
-  for (const IndexedCode& child : codes_.with_prefix(prefix)) {
+  for (const IndexedCode& child : with_prefix(prefix)) {
     unsigned char key = static_cast<unsigned char>(child.code.back());
     if (command_key_of(key) == nullptr) out.emplace_back(key, child.feed);
   }
@@ -225,8 +322,10 @@ void Walk::reach_blocks() {
 void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
   const WalkedBlock& b = *block_at(outline_.blocks[index].feed);
   if (b.down.kind == StepKind::kCode) {
-    for (const auto& [key, feed] : children(b.down.code)) {
-      std::size_t child = reach_index(feed, queue);
+    for (const IndexedCode& c : with_prefix(b.down.code)) {
+      unsigned char key = static_cast<unsigned char>(c.code.back());
+      if (command_key_of(key) != nullptr) continue;
+      std::size_t child = reach_index(c.feed, queue);
       outline_.blocks[index].children.emplace_back(key, child);
       ++outline_.blocks[child].reaches;
     }

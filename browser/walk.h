@@ -8,13 +8,16 @@
 #define DOTMENU_BROWSER_WALK_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "browser/code_index.h"
+#include "browser/document.h"
 #include "browser/document_bytes.h"
 #include "browser/navigation.h"
 #include "browser/prompt.h"
@@ -153,6 +156,9 @@ class Walk {
   /// The keys a block whose down step gives `prefix` selects a child with,
   /// and each child's header line feed, in byte order; command keys left out.
   std::vector<std::pair<unsigned char, std::size_t>> children(std::string_view prefix) const;
+  /// Every code of the index that begins with `prefix`, as `CodeIndex::with_prefix`
+  /// gives them; for a child prefix (four bytes) without a search.
+  std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
 
   /// The blocks keys reach from the top block.
   const Outline& outline() const { return outline_; }
@@ -163,13 +169,25 @@ class Walk {
   bool reached(std::size_t feed) const;
 
  private:
+  // One page of a display whose first counted line feed is `table_.line_feeds[first]`.
+  struct PageStep {
+    bool last;         // the display ends with this page
+    std::size_t end;   // the first byte the page does not show
+    std::size_t next;  // !last: the index of the next page's first counted line feed
+  };
+  PageStep page_from(std::size_t first) const;
+  std::size_t first_counted(const WalkedBlock& b) const;
+  void display(WalkedBlock& b) const;
+  void index_lines();
   void walk_blocks();
   void walk_lines();
   void reach_blocks();
   std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
   void visit(std::size_t index, std::vector<std::size_t>& queue);
-  std::size_t first_line_after(const std::vector<std::size_t>& lines, std::size_t text_pos, std::size_t reach) const;
+  std::size_t first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
+  void index_codes();
+  std::size_t slot_of(std::uint64_t key) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
@@ -179,7 +197,19 @@ class Walk {
   std::vector<WalkedBlock> blocks_;       // in file order
   std::vector<Step> choice_steps_;        // the step from each of `table_.choice_lines`
   std::vector<Step> up_steps_;            // the step from each of `table_.up_lines`
-  std::vector<std::vector<Page>> pages_;  // the pages of each of `blocks_`
+  std::vector<std::uint16_t> feeds_before_;  // for each byte, how many line feeds stand before it
+  std::vector<std::size_t> next_choice_;  // for each line feed, the index of the first choice line from it on
+  std::vector<std::size_t> next_up_;      // and of the first up line
+  // For each byte, 1 + the index in `blocks_` of the block whose header line's line feed it is; else 0.
+  // A dot line takes three bytes at least, so a document holds fewer blocks than this counts.
+  std::vector<std::uint16_t> block_of_feed_;
+  static_assert(kDocumentSpace / 3 < 0xFFFF);
+  // An open-addressed table over the index's codes: for each slot, 1 + the
+  // index of the code with that five-byte key, or of a code with that
+  // four-byte prefix; 0 when empty. A key holds its byte count above its
+  // bytes, so a code's and a prefix's keys never meet.
+  std::vector<std::uint16_t> code_slots_;
+  std::span<const IndexedCode> all_codes_;  // every code of the index, in byte order
   Outline outline_;
 };
 

@@ -1,6 +1,7 @@
 #include "check/family_checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
@@ -27,7 +28,7 @@ unsigned char key_of(const IndexedCode& c) { return static_cast<unsigned char>(c
 // The children a key selects under `prefix`, in byte order.
 std::vector<Child> selectable_children(const Source& s, const std::string& prefix) {
   std::vector<Child> children;
-  for (const IndexedCode& c : s.codes.with_prefix(prefix)) {
+  for (const IndexedCode& c : s.walk.with_prefix(prefix)) {
     if (command_key_of(key_of(c)) == nullptr) children.emplace_back(key_of(c), c.feed);
   }
   return children;
@@ -88,12 +89,14 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   std::size_t line = s.line_of_feed(child_feed);
   const DotLine* d = s.structure.dot_at(line);
   if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
+  const CommandKey* c = command_key_of(key);
+  if (c == nullptr && key != kCodeKey) return;
   std::string child = quoted(s.code_at(child_feed));
   // At the key that ends the child's code, unless a line end cut the code
   // short and the key stands on a later line.
   std::size_t at = child_feed + kSearchKeyLetter;
   std::size_t column = s.lines.number_at(at) == line ? s.lines.column_at(at) : kLineColumn;
-  if (const CommandKey* c = command_key_of(key)) {
+  if (c != nullptr) {
     out.explained.headers.insert(line);
     out.reports.add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why}, column);
   } else if (key == kCodeKey) {
@@ -147,7 +150,7 @@ Findings check_children(const Source& source, const Walk& walk) {
     if (!feed) continue;
     const WalkedBlock& r = *walk.block_at(*feed);
     if (r.down.kind != StepKind::kCode) continue;
-    for (const IndexedCode& c : source.codes.with_prefix(r.down.code)) {
+    for (const IndexedCode& c : walk.with_prefix(r.down.code)) {
       check_child(source, parent, key_of(c), c.feed, checked, out);
     }
   }
@@ -161,14 +164,18 @@ SharedStems check_shared_stems(const Source& source, const Walk& walk) {
     std::string_view prefix;
     std::size_t choice;
     const AuthorBlock* block;
+    std::uint32_t key;  // the four bytes of `prefix` as one number, the first highest: sorted as the bytes are
   };
   std::vector<Parent> parents;
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (const WalkedBlock* r = parent_run(source, walk, b)) parents.push_back({r->down.code, b.choice, &b});
+    const WalkedBlock* r = parent_run(source, walk, b);
+    if (r == nullptr) continue;
+    std::uint32_t key = 0;
+    for (char c : r->down.code) key = key << 8 | static_cast<unsigned char>(c);
+    parents.push_back({r->down.code, b.choice, &b, key});
   }
-  std::sort(parents.begin(), parents.end(), [](const Parent& a, const Parent& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.choice < b.choice;
-  });
+  std::sort(parents.begin(), parents.end(),
+            [](const Parent& a, const Parent& b) { return a.key != b.key ? a.key < b.key : a.choice < b.choice; });
   for (auto group = parents.begin(); group != parents.end();) {
     auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
     // A pointer and a count, which every standard library's span takes.

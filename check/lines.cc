@@ -23,10 +23,20 @@ int column_after(unsigned char c, bool utf8, int column) {
 
 }  // namespace
 
-LineTable::LineTable(std::string_view text) : text_(text) {
+LineTable::LineTable(std::string_view text) : text_(text), feeds_before_(text.size() + 1, 0) {
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
+  // Every pass asks for lines by position again and again: counted once, for each byte.
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
+    feeds_before_[p] = static_cast<std::uint32_t>(i);
+    if (i < feeds_.size() && feeds_[i] == p) ++i;
+  }
+}
+
+std::size_t LineTable::feeds_before(std::size_t pos) const {
+  return pos < feeds_before_.size() ? feeds_before_[pos] : feeds_.size();
 }
 
 std::size_t LineTable::count() const {
@@ -34,15 +44,11 @@ std::size_t LineTable::count() const {
   return feeds_.size() + (open_last_line ? 1 : 0);
 }
 
-std::size_t LineTable::number_at(std::size_t pos) const {
-  return 1 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
-}
+std::size_t LineTable::number_at(std::size_t pos) const { return 1 + feeds_before(pos); }
 
 std::size_t LineTable::column_at(std::size_t pos) const { return pos - start(number_at(pos)) + 1; }
 
-std::size_t LineTable::line_after(std::size_t feed) const {
-  return 2 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), feed) - feeds_.begin());
-}
+std::size_t LineTable::line_after(std::size_t feed) const { return 2 + feeds_before(feed); }
 
 std::size_t LineTable::start(std::size_t number) const { return number <= 1 ? 0 : feeds_[number - 2] + 1; }
 

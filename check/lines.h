@@ -4,6 +4,7 @@
 #define DOTMENU_CHECK_LINES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,12 @@ class LineTable {
   LineEnd ending(std::size_t number) const;
 
  private:
+  // How many line feeds stand before the byte at `pos`.
+  std::size_t feeds_before(std::size_t pos) const;
+
   std::string_view text_;
-  std::vector<std::size_t> feeds_;  // the position of every line feed, in order
+  std::vector<std::size_t> feeds_;           // the position of every line feed, in order
+  std::vector<std::uint32_t> feeds_before_;  // for each byte of `text_` and the end, `feeds_before` it
 };
 
 /// The screen column after `bytes` are written from column `column`: a tab

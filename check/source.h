@@ -35,6 +35,7 @@ struct Source {
   /// cut short by the end).
   std::optional<std::size_t> own_feed(const AuthorBlock& b) const;
 
+  const Walk& walk;                ///< what the browser does with the document
   const DocumentBytes& document;
   std::string_view text;           ///< the document up to its end marker
   LineTable lines;                 ///< `text` split at its line feeds

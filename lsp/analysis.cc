@@ -70,6 +70,13 @@ std::string Analysis::block_prefix(std::size_t feed) const {
   return b != nullptr && b->down.kind == StepKind::kCode ? b->down.code : "";
 }
 
+std::vector<std::pair<unsigned char, std::size_t>> Analysis::codes_with_prefix(std::string_view prefix) const {
+  std::vector<std::pair<unsigned char, std::size_t>> out;
+  if (prefix.size() != kChildPrefixBytes) return out;
+  for (const IndexedCode& c : codes_.with_prefix(prefix)) out.emplace_back(c.code.back(), c.feed);
+  return out;
+}
+
 std::string_view Analysis::title_of(std::size_t feed) const {
   if (const WalkedBlock* b = walk_.block_at(feed)) return b->title;
   std::string_view header = lines().text(line_of_feed(feed));

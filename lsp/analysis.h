@@ -76,6 +76,10 @@ class Analysis {
   std::vector<std::pair<unsigned char, std::size_t>> children(std::string_view prefix) const {
     return walk_.children(prefix);
   }
+  /// Every code that begins with `prefix` and that the search finds, by its
+  /// last byte, with where: the children above and the blocks a command key
+  /// would select if it selected, which a stem's definition and hover name too.
+  std::vector<std::pair<unsigned char, std::size_t>> codes_with_prefix(std::string_view prefix) const;
   /// The title of the block whose header line's line feed is at `feed`, as
   /// --tree prints it, as the document holds it; a block that dotmenu never
   /// shows there (a code found earlier) is titled by its header line alone.

@@ -1,5 +1,6 @@
 #include "lsp/code_places.h"
 
+#include <algorithm>
 #include <bitset>
 
 #include "browser/document.h"
@@ -63,6 +64,54 @@ std::vector<ByteSpan> rows_offering(const Analysis& a, std::string_view code) {
   for (const WalkedBlock& w : a.walk().blocks()) {
     if (w.down.kind != StepKind::kCode || w.down.code != prefix) continue;
     if (const AuthorBlock* b = a.block_with_header(a.line_of_feed(w.feed))) add_rows(a, *b, keys, key, out);
+  }
+  return out;
+}
+
+// The `bytes` bytes from `from` on the dot line whose line feed is at
+// `feed`, cut at the end of the line when it is shorter.
+ByteSpan on_line(const Analysis& a, std::size_t feed, std::size_t from, std::size_t bytes) {
+  std::size_t line = a.line_of_feed(feed);
+  std::size_t end = a.lines().start(line) + a.lines().text(line).size();
+  return {std::min(from, end), std::min(from + bytes, end)};
+}
+
+std::vector<OfferedRow> offered_rows(const Analysis& a) {
+  std::vector<OfferedRow> out;
+  for (const WalkedBlock& w : a.walk().blocks()) {
+    const AuthorBlock* b = w.down.kind == StepKind::kCode ? a.block_with_header(a.line_of_feed(w.feed)) : nullptr;
+    if (b == nullptr) continue;
+    std::vector<std::pair<unsigned char, std::size_t>> children = a.children(w.down.code);
+    std::bitset<256> keys;
+    for (const auto& [key, feed] : children) keys.set(key);
+    for (std::size_t line = b->header + 1; line <= a.last_line_of(*b); ++line) {
+      ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
+      if (row.key == kNoChoiceRow) continue;
+      std::size_t at = a.lines().start(line) + row.at;
+      auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == row.key; });
+      out.push_back({line, {at, at + row.length}, w.down.code + static_cast<char>(row.key), child->second});
+    }
+  }
+  return out;
+}
+
+std::vector<CodePlace> places_of_stem(const Analysis& a, std::string_view prefix) {
+  std::vector<CodePlace> out;
+  for (std::size_t feed : choice_lines_giving(a, prefix)) {
+    out.push_back({CodePlaceKind::kChoiceLine, feed, on_line(a, feed, feed + kChoiceStemFromFeed, kStemBytes)});
+  }
+  return out;
+}
+
+std::vector<CodePlace> places_of_code(const Analysis& a, std::string_view code) {
+  std::vector<CodePlace> out;
+  std::optional<std::size_t> header = a.find(code);
+  if (!header || a.walk().block_at(*header) == nullptr) return out;
+  out.push_back({CodePlaceKind::kHeader, *header, on_line(a, *header, *header + kHeaderCodeFromFeed, kCodeBytes)});
+  for (const CodePlace& stem : places_of_stem(a, code.substr(0, kChildPrefixBytes))) out.push_back(stem);
+  for (const ByteSpan& row : rows_offering(a, code)) out.push_back({CodePlaceKind::kRow, *header, row});
+  for (std::size_t feed : up_lines_naming(a, code)) {
+    out.push_back({CodePlaceKind::kUpLine, feed, on_line(a, feed, feed + kUpCodeFromFeed, kCodeBytes)});
   }
   return out;
 }

@@ -24,10 +24,6 @@ bool printable(const std::string& code) {
   return true;
 }
 
-void add_location(Json& out, const OpenDocument& d, const std::string& uri, std::size_t from, std::size_t to) {
-  out.push_back({{"uri", uri}, {"range", range_json(*d.positions, from, to)}});
-}
-
 }  // namespace
 
 Json definition(const OpenDocument& d, const std::string& uri, const Json& params) {
@@ -39,7 +35,7 @@ Json definition(const OpenDocument& d, const std::string& uri, const Json& param
       out.push_back(header_location(d, uri, p.feed));
       break;
     case PlaceKind::kChoice:
-      for (const auto& [key, feed] : a.children(p.prefix)) out.push_back(header_location(d, uri, feed));
+      for (const auto& [key, feed] : a.codes_with_prefix(p.prefix)) out.push_back(header_location(d, uri, feed));
       break;
     case PlaceKind::kUp: {
       Step up = a.up_step_at(p.feed);
@@ -56,22 +52,57 @@ Json definition(const OpenDocument& d, const std::string& uri, const Json& param
   return out;
 }
 
-Json references(const OpenDocument& d, const std::string& uri, const Json& params) {
-  Place p = place_at(d, params);
-  Json out = Json::array();
-  if (p.kind != PlaceKind::kHeader) return out;
+namespace {
+
+// Every place of what the position names: a code's, or a stem's.
+std::vector<CodePlace> places_named_at(const OpenDocument& d, const Json& params) {
   const Analysis& a = *d.analysis;
-  // Only the header that the search finds is ever led to.
-  if (a.find(p.code) != p.feed) return out;
+  Named n = named_at(a, place_at(d, params));
+  if (n.kind == Named::kCode) return places_of_code(a, n.name);
+  if (n.kind == Named::kStem) return places_of_stem(a, n.name);
+  return {};
+}
+
+// A place as references give it: a header line by its "." and code, a
+// choice or up line whole, a row by its key.
+Json location_of(const OpenDocument& d, const std::string& uri, const CodePlace& c) {
+  switch (c.kind) {
+    case CodePlaceKind::kHeader:
+      return header_location(d, uri, c.feed);
+    case CodePlaceKind::kChoiceLine:
+    case CodePlaceKind::kUpLine:
+      return {{"uri", uri}, {"range", dot_line_range(d, c.feed)}};
+    case CodePlaceKind::kRow:
+      break;
+  }
+  return {{"uri", uri}, {"range", range_json(*d.positions, c.name.from, c.name.to)}};
+}
+
+// DocumentHighlightKind: where a code is defined, and where it is read.
+constexpr int kHighlightText = 1;
+constexpr int kHighlightRead = 2;
+constexpr int kHighlightWrite = 3;
+
+}  // namespace
+
+Json references(const OpenDocument& d, const std::string& uri, const Json& params) {
   auto context = params.find("context");
-  if (context != params.end() && context->is_object() && context->value("includeDeclaration", false)) {
-    out.push_back(header_location(d, uri, p.feed));
+  bool declaration = context != params.end() && context->is_object() && context->value("includeDeclaration", false);
+  Json out = Json::array();
+  for (const CodePlace& c : places_named_at(d, params)) {
+    if (c.kind != CodePlaceKind::kHeader || declaration) out.push_back(location_of(d, uri, c));
   }
-  for (std::size_t feed : choice_lines_giving(a, p.code.substr(0, kChildPrefixBytes))) {
-    out.push_back({{"uri", uri}, {"range", dot_line_range(d, feed)}});
+  return out;
+}
+
+Json document_highlight(const OpenDocument& d, const std::string&, const Json& params) {
+  std::vector<CodePlace> places = places_named_at(d, params);
+  bool stem = !places.empty() && places.front().kind == CodePlaceKind::kChoiceLine;
+  Json out = Json::array();
+  for (const CodePlace& c : places) {
+    int kind = stem ? kHighlightText : c.kind == CodePlaceKind::kHeader ? kHighlightWrite : kHighlightRead;
+    out.push_back({{"range", range_json(*d.positions, c.name.from, c.name.to)}, {"kind", kind}});
   }
-  for (const ByteSpan& row : rows_offering(a, p.code)) add_location(out, d, uri, row.from, row.to);
-  for (std::size_t feed : up_lines_naming(a, p.code)) out.push_back({{"uri", uri}, {"range", dot_line_range(d, feed)}});
   return out;
 }
 

@@ -77,7 +77,7 @@ std::string markdown(const OpenDocument& d, const Place& p) {
       return "key " + key_of(static_cast<unsigned char>(p.code.back())) + " leads to " +
              block_line(a, p.code, p.feed) + "\n\n" + screen_block(a.first_screen(p.feed));
     case PlaceKind::kChoice: {
-      auto children = a.children(p.prefix);
+      auto children = a.codes_with_prefix(p.prefix);
       if (children.empty())
         return "stem " + code_of(a, p.prefix.substr(1)) + ": no block has a code that begins " +
                code_of(a, p.prefix);

@@ -1,6 +1,5 @@
 #include "lsp/outline.h"
 
-#include <set>
 #include <vector>
 
 #include "browser/navigation.h"
@@ -64,18 +63,14 @@ std::string entry_detail(const ReachedBlock& b, const TreeEntry& e, bool utf8) {
 std::size_t nesting_of(int depth) { return static_cast<std::size_t>(std::min(depth, kIndentedDepth + 1)); }
 
 // The reached blocks, as the outline of --tree lists them, nested by depth.
-Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
+Json reached_symbols(const OpenDocument& d) {
   const Analysis& a = *d.analysis;
   const Outline& outline = a.walk().outline();
   Json top = Json::array();
   std::vector<Json*> open;  // the symbol at each depth on the way down to the last one
   walk_tree(outline, [&](const TreeEntry& e) {
     const ReachedBlock& b = outline.blocks[e.block];
-    std::optional<std::size_t> found = a.find(b.code);
-    if (!found) return;  // every reached block was found; this keeps a fault from stopping the rest
-    std::size_t feed = *found;
-    reached.insert(feed);
-    Json s = block_symbol(d, feed, b.code, entry_detail(b, e, outline.utf8));
+    Json s = block_symbol(d, b.feed, b.code, entry_detail(b, e, outline.utf8));
     std::size_t depth = std::min(nesting_of(e.depth), open.size());
     open.resize(depth);
     Json& list = depth == 0 ? top : (*open.back())["children"];
@@ -89,16 +84,11 @@ Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
 
 Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   const Analysis& a = *d.analysis;
-  std::set<std::size_t> listed;
-  Json symbols = a.too_big() ? Json::array() : reached_symbols(d, listed);
-  // Every block the reach pass met, listed or not, is reached.
-  std::set<std::size_t> reached;
-  for (const ReachedBlock& b : a.walk().outline().blocks) {
-    if (std::optional<std::size_t> feed = a.find(b.code)) reached.insert(*feed);
-  }
+  Json symbols = a.too_big() ? Json::array() : reached_symbols(d);
+  // Every block the walk's reach met, listed in the tree or not, is reached.
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (!b.feed || reached.count(*b.feed) != 0) continue;
+    if (!b.feed || a.walk().reached(*b.feed)) continue;
     unreached.push_back(block_symbol(d, *b.feed, b.code, block_title(a, *b.feed)));
   }
   if (!unreached.empty()) {

@@ -72,6 +72,27 @@ Place place_at(const OpenDocument& d, const Json& params) {
   return row_place(a, line, *offset);
 }
 
+Named named_at(const Analysis& a, const Place& p) {
+  switch (p.kind) {
+    case PlaceKind::kHeader:
+      if (a.find(p.code) == p.feed) return {Named::kCode, p.code};
+      break;
+    case PlaceKind::kChoiceRow:
+      return {Named::kCode, p.code};
+    case PlaceKind::kUp: {
+      Step up = a.up_step_at(p.feed);
+      if (up.kind == StepKind::kCode && a.find(up.code)) return {Named::kCode, up.code};
+      break;
+    }
+    case PlaceKind::kChoice:
+      if (!p.prefix.empty()) return {Named::kStem, p.prefix};
+      break;
+    case PlaceKind::kNone:
+      break;
+  }
+  return {};
+}
+
 Json dot_line_range(const OpenDocument& d, std::size_t feed) {
   const Analysis& a = *d.analysis;
   std::size_t line = a.line_of_feed(feed);

@@ -40,6 +40,15 @@ struct BlockChildren {
 };
 BlockChildren children_of(const Analysis& a, std::size_t feed);
 
+/// What a place names: the code of a header line (when the search finds
+/// the block there), of the child a row or an up line leads to, or the
+/// child prefix of a choice line; nothing elsewhere.
+struct Named {
+  enum Kind { kNothing, kCode, kStem } kind = kNothing;
+  std::string name;  ///< the code, or "a" and the stem
+};
+Named named_at(const Analysis& a, const Place& p);
+
 /// The Location of the header line whose line feed is at `feed`: its "." and code.
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed);
 

@@ -8,10 +8,12 @@
 #include "lsp/codes.h"
 #include "lsp/diagnostics_view.h"
 #include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
 #include "lsp/message_reader.h"
 #include "lsp/out_of_step.h"
 #include "lsp/outline.h"
 #include "lsp/rename.h"
+#include "lsp/semantic_tokens.h"
 
 namespace dotmenu {
 
@@ -40,6 +42,10 @@ constexpr DocumentRequest kDocumentRequests[] = {
     {"textDocument/references", references},           {"textDocument/hover", hover},
     {"textDocument/prepareRename", prepare_rename},    {"textDocument/rename", rename},
     {"textDocument/codeAction", code_actions},
+    {"textDocument/documentHighlight", document_highlight},
+    {"textDocument/semanticTokens/full", semantic_tokens_full},
+    {"textDocument/semanticTokens/range", semantic_tokens_range},
+    {"textDocument/inlayHint", inlay_hints},
 };
 
 bool offers_utf8(const Json& params) {
@@ -73,6 +79,10 @@ Json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"documentHighlightProvider", true},
+      {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}, {"range", true}}},
+      {"inlayHintProvider", true},
+      {"workspaceSymbolProvider", true},
       {"executeCommandProvider", {{"commands", command_names()}}},
   };
 }
@@ -160,6 +170,7 @@ Json Server::request(const std::string& method, const Json& params) {
     shut_down_ = true;
     return nullptr;
   }
+  if (method == "workspace/symbol") return workspace_.symbols(params, documents_, encoding_);
   if (method == "workspace/executeCommand") {
     send_(Json{{"jsonrpc", "2.0"}, {"method", "window/showMessage"}, {"params", execute_command(params)}});
     return nullptr;
@@ -188,6 +199,7 @@ Json Server::initialize(const Json& params) {
   encoding_ = offers_utf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
   client_ = client_traits(params);
   initialized_ = true;
+  workspace_.set_folders(params);
   return {{"capabilities", capabilities(encoding_)},
           {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }

@@ -15,6 +15,7 @@
 #include "lsp/open_document.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
+#include "lsp/workspace.h"
 
 namespace dotmenu {
 
@@ -61,6 +62,7 @@ class Server {
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   ClientTraits client_;
   std::map<std::string, OpenDocument> documents_;
+  Workspace workspace_;  // the folders' documents, for workspace/symbol
 };
 
 }  // namespace dotmenu

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,9 +55,9 @@ TEST(Walk, EqualsTheDriverOnEveryShape) {
 }
 
 TEST(Walk, EqualsTheDriverOnRandomDocuments) {
-  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 600; ++seed) {
     SCOPED_TRACE("random document " + std::to_string(seed));
-    EXPECT_EQ(walk_differences(generate_random_document(seed, 200 + seed * 7)), "");
+    EXPECT_EQ(walk_differences(generate_random_document(seed, 100 + seed * 11 % 5000)), "");
   }
 }
 
@@ -83,7 +84,7 @@ TEST(Walk, EqualsTheDriverAtTheEdges) {
     }
   }
   for (const std::string& doc : docs) {
-    SCOPED_TRACE(doc.substr(0, 60));
+    SCOPED_TRACE(std::to_string(doc.size()) + " bytes, " + std::to_string(std::count(doc.begin(), doc.end(), '\n')) + " line feeds, CR: " + std::to_string(doc.find('\r') != std::string::npos) + "\n" + doc.substr(0, 60));
     EXPECT_EQ(walk_differences(doc), "");
   }
 }

@@ -288,13 +288,21 @@ TEST(LspOutOfStep, TheDocumentWhoseChangeWasDroppedIsSaidAndNeverAnswered) {
   EXPECT_TRUE(out_of_step(d["diagnostics"])) << d.dump();
   for (const char* method : {"textDocument/hover", "textDocument/definition", "textDocument/references",
                              "textDocument/completion", "textDocument/documentSymbol", "textDocument/foldingRange",
-                             "textDocument/prepareRename"}) {
+                             "textDocument/prepareRename", "textDocument/documentHighlight",
+                             "textDocument/semanticTokens/full"}) {
     SCOPED_TRACE(method);
     Json r = at(client, method, 5, 2);
     EXPECT_TRUE(r.contains("result") && r["result"].is_null()) << r.dump();
   }
-  Json actions = client.call("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}}, {"range", whole_range(9)}});
-  EXPECT_TRUE(actions["result"].is_null()) << actions.dump();
+  for (const char* method : {"textDocument/codeAction", "textDocument/inlayHint", "textDocument/semanticTokens/range"}) {
+    SCOPED_TRACE(method);
+    Json r = client.call(method, {{"textDocument", {{"uri", kUri}}}, {"range", whole_range(9)}});
+    EXPECT_TRUE(r.contains("result") && r["result"].is_null()) << r.dump();
+  }
+  // Nor do the workspace's symbols come from the stale copy.
+  Json symbols = client.call("workspace/symbol", {{"query", "One"}});
+  for (const Json& s : symbols["result"]) EXPECT_NE(s["location"]["uri"], kUri) << symbols.dump();
+  EXPECT_FALSE(symbols["result"].empty()) << "the other document's blocks are there: " << symbols.dump();
   // Later changes are not applied to the stale copy; opening it again mends it.
   change(client, kUri, 4, 0, "x");
   client.open(kUri, kDoc);

@@ -188,13 +188,39 @@ TEST(LspCodes, DefinitionAndReferences) {
       {"textDocument/definition", 11, 1, {}, "plain text leads nowhere"},
       {"textDocument/references", 6, 2, {6, 4, 2, 16}, "a header: itself, the stem, the row, the up line"},
       {"textDocument/references", 1, 2, {1, 9, 13}, "the top block: the up lines that name it"},
-      {"textDocument/references", 2, 0, {}, "not a header"},
+      {"textDocument/references", 2, 0, {6, 4, 2, 16}, "a row: the places of the code it leads to"},
+      {"textDocument/references", 16, 3, {6, 4, 2, 16}, "an up line: the places of the code it names"},
+      {"textDocument/references", 4, 3, {4}, "a stem: the choice lines that hold it"},
+      {"textDocument/references", 5, 3, {}, "the top marker names no code"},
+      {"textDocument/references", 11, 1, {}, "plain text names nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Json r = s.at(c.method, c.line, c.character, {{"context", {{"includeDeclaration", true}}}});
     EXPECT_EQ(lines_of(r["result"]), c.want) << r.dump();
   }
+}
+
+TEST(LspCodes, HighlightsEveryPlaceOfTheCodeOrStemAtThePosition) {
+  Session s(kTop + kA + kB + ".aonex Exit\n.yxxx\n.zatopa\n" + ".atopq Same stem\n.yone\n.zatopa\n");
+  // Each place as "line:from-to kind".
+  auto highlights = [&](std::size_t line, std::size_t character) {
+    std::vector<std::string> out;
+    Json result = s.at("textDocument/documentHighlight", line, character)["result"];
+    for (const Json& h : result) {
+      out.push_back(std::to_string(h["range"]["start"]["line"].get<int>()) + ":" +
+                    std::to_string(h["range"]["start"]["character"].get<int>()) + "-" +
+                    std::to_string(h["range"]["end"]["character"].get<int>()) + " " +
+                    std::to_string(h["kind"].get<int>()));
+    }
+    return out;
+  };
+  const std::vector<std::string> atopa = {"6:1-6 3", "4:2-5 2", "2:0-1 2", "16:2-7 2", "19:2-7 2"};
+  EXPECT_EQ(highlights(6, 2), atopa) << "from the header";
+  EXPECT_EQ(highlights(2, 0), atopa) << "from a row";
+  EXPECT_EQ(highlights(16, 4), atopa) << "from an up line";
+  EXPECT_EQ(highlights(8, 3), (std::vector<std::string>{"8:2-5 1", "18:2-5 1"})) << "a stem, on both its lines";
+  EXPECT_TRUE(highlights(11, 1).empty()) << "plain text names nothing";
 }
 
 TEST(LspCodes, CompletionAfterAnUpLineOffersEveryCode) {

@@ -143,6 +143,7 @@ std::optional<Json> LspClient::next(int timeout_ms) {
       }
       std::size_t length = std::stoul(header.substr(field.size()));
       if (buffer_.size() >= end + 4 + length) {
+        arrived_ = std::chrono::steady_clock::now();
         std::string body = buffer_.substr(end + 4, length);
         buffer_.erase(0, end + 4 + length);
         return Json::parse(body);  // throws, and so fails the test, when the body is not JSON

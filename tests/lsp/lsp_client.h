@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class LspClient {
   const std::string& err() const { return err_; }
   /// Bytes of standard output that did not form a message.
   const std::string& stray() const { return stray_; }
+  /// When the last message `next` returned had come whole, before this
+  /// client parsed it: what the server's speed is timed to.
+  std::chrono::steady_clock::time_point arrived() const { return arrived_; }
 
  private:
   bool read_more(int timeout_ms);
@@ -71,6 +75,7 @@ class LspClient {
   std::string err_;
   std::string stray_;
   std::vector<Json> kept_;
+  std::chrono::steady_clock::time_point arrived_;
 };
 
 /// The byte of `text` that an LSP position names (lines end at a line feed

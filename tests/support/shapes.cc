@@ -192,7 +192,16 @@ std::string random_line(std::mt19937& rng) {
 std::string generate_random_document(std::uint32_t seed, std::size_t size) {
   std::mt19937 rng(seed);
   std::string text = rng() % 4 == 0 ? "" : kEol;
-  while (text.size() < size) text += random_line(rng);
+  // One document in three is mostly text and empty lines, so that blocks run over many pages.
+  bool sparse = seed % 3 == 0;
+  while (text.size() < size) {
+    if (sparse && rng() % 16 != 0) {
+      text += rng() % 3 == 0 ? "" : "text";
+      text += rng() % 5 == 0 ? "\n" : "\r\n";
+    } else {
+      text += random_line(rng);
+    }
+  }
   text.resize(size);
   return text;
 }
