@@ -101,10 +101,14 @@ ReportList check_rows(const Source& source, const Walk& walk) {
     for (const ShownRow& row : shown_rows(source, b)) {
       for (const RowEntry& e : row_entries(row.text)) entries.push_back({row.line, e});
     }
-    // The shapes of the entries whose key selects a child here.
+    // The shapes of the entries whose key selects a child here. A line that
+    // begins with a key and one space, with no blank before, reads as prose
+    // as much as a row ("a page at a time", "I think so"), so that shape is
+    // never taken for the block's rows.
     std::vector<RowEntry> menu;
     for (const Found& f : entries) {
-      if (selects.test(f.entry.key)) menu.push_back(f.entry);
+      bool prose = f.entry.first && f.entry.indent.empty() && f.entry.gap == " ";
+      if (selects.test(f.entry.key) && !prose) menu.push_back(f.entry);
     }
     if (menu.empty()) continue;
     for (const Found& f : entries) {

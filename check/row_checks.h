@@ -34,7 +34,9 @@ bool same_shape(const RowEntry& a, const RowEntry& b);
 
 /// Warns at the key of each entry, in the text of a block found at its own
 /// header line, that is shaped as an entry whose key selects a child there
-/// but whose own key selects no block (nor is a command).
+/// but whose own key selects no block (nor is a command). A line that begins
+/// with a key and one space, not indented, is prose as much as a row: its
+/// shape is never the rows'.
 ReportList check_rows(const Source& source, const Walk& walk);
 
 }  // namespace dotmenu

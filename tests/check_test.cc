@@ -316,6 +316,12 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "",
        0,
        "prose that begins with a letter and a blank is written otherwise than the choice rows"},
+      {crlf("\n.aaaaa Top\na page at a time, the first\nb is for the second\nI think so.\nc d e\n.ytop\n.zzz\n" + kA +
+            kB),
+       {},
+       "",
+       0,
+       "lines that begin with a key and one space, not indented, are prose, even when the key selects a child"},
       {crlf("\n.aaaaa Top\n  q  Nothing\n  r  Nothing\n.ytop\n.zzz\n" + kA + kB),
        {},
        "",
