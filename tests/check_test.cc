@@ -53,8 +53,6 @@ bool have_program(const std::string& name) { return shell("command -v " + name +
 const std::string kTop = "\n.aaaaa Top\na one\nb two\n.ytop\n.zzz\n";
 const std::string kA = ".atopa One\ntext\n.yone\n.zaaaaa\n";
 const std::string kB = ".atopb Two\ntext\n.ytwo\n.zaaaaa\n";
-// The same top block, of as many lines, that offers key a alone.
-const std::string kTopOfA = "\n.aaaaa Top\na one\nand more\n.ytop\n.zzz\n";
 
 // The stem of the `i`th block of a generated document: three bytes, all
 // different for the first 226,981.
@@ -134,7 +132,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "code\"\n",
        1,
        "an empty file"},
-      {crlf(kTopOfA + kA) + "\x1a" + crlf(kB),
+      {crlf(kTop + kA) + "\x1a" + crlf(kB),
        {},
        "doc.txt:11:1: error: byte 0x1A ends the document here: dotmenu never reads the 34 bytes after it\n",
        1,
@@ -186,13 +184,13 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "line 7\ndoc.txt:7:2: note: block \"atopa\" is first defined here; this is the one dotmenu shows\n",
        1,
        "a code twice: the error at the later one, then a note at the first"},
-      {crlf(kTopOfA + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".ytopb Why\ntext\n.yyyy\n.zaaaaa\n"),
        {},
        "doc.txt:11:2: error: code \"ytopb\" begins with \"y\": the scans also take this header line for a choice "
        "line\n",
        1,
        "a code beginning with y"},
-      {crlf(kTopOfA + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".zfoo1 Zed\ntext\n.yzed\n.zaaaaa\n"),
        {},
        "doc.txt:11:2: error: code \"zfoo1\" begins with \"z\": the scans also take this header line for an up line\n",
        1,
@@ -277,22 +275,22 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "blocks below it\n",
        0,
        "an unreached subtree, reported once at its root"},
-      {crlf(kTopOfA + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".atopz Zee\ntext\n.ytpz\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atopz\" from block \"aaaaa\": \"z\" is the up key\n",
        1,
        "a child ending in the up key"},
-      {crlf(kTopOfA + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".atop. Dot\ntext\n.ytpd\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop.\" from block \"aaaaa\": \".\" ends dotmenu\n",
        1,
        "a child ending in the quit key"},
-      {crlf(kTopOfA + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".atop\\ Help\ntext\n.ytph\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop\\\\\" from block \"aaaaa\": \"\\\" shows the help screen\n",
        1,
        "a child ending in the help key"},
-      {crlf(kTopOfA + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".atop\x1b Esc\ntext\n.ytpe\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: error: no key selects block \"atop\\x1b\" from block \"aaaaa\": Escape ends dotmenu\n",
        1,
@@ -335,7 +333,7 @@ TEST(Check, EachFaultIsReportedAtItsLineAndNothingElse) {
        "block \"a\\r\\n.z\" from block \"aaaaa\": \"z\" is the up key\n",
        1,
        "a child's key on the line after its header: the report points at the header line's dot"},
-      {crlf(kTopOfA + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
+      {crlf(kTop + kA + ".atop? Q\ntext\n.ytpq\n.zaaaaa\n"),
        {},
        "doc.txt:11:6: note: block \"atop?\" is selected from block \"aaaaa\" only by typing ? twice: the first ? shows "
        "the code\n",
