@@ -1,6 +1,8 @@
 #include "lsp/code_actions.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "browser/document.h"
 #include "check/row_checks.h"
@@ -133,14 +135,18 @@ std::optional<Json> up_line_action(const OpenDocument& d, const std::string& uri
 // becomes a child of the new one): the code's last three bytes when they
 // are free, else the first free one of three lower-case letters.
 std::string free_stem(const Analysis& a, const std::string& code) {
+  // The stems of the choice lines and the stems that the codes of header lines begin with, in one pass.
+  std::set<std::string_view> taken;
   std::string_view text = a.browsed();
+  for (std::size_t at = text.find("\n."); at != std::string_view::npos; at = text.find("\n.", at + 1)) {
+    std::string_view line = text.substr(at + 2, 1 + kStemBytes);
+    if (line.size() == 1 + kStemBytes && (line[0] == kChoiceLetter || line[0] == 'a')) taken.insert(line.substr(1));
+  }
   auto is_free = [&](const std::string& stem) {
-    std::string choice = std::string("\n.") + kChoiceLetter + stem, child = std::string("\n.a") + stem;
-    return text.find(choice) == std::string_view::npos && text.find(child) == std::string_view::npos;
+    return stem[0] != kChoiceLetter && stem[0] != kUpLetter && taken.count(stem) == 0;
   };
   std::string own = code.substr(2);
-  bool letters = std::all_of(own.begin(), own.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  if (letters && own[0] != kChoiceLetter && own[0] != kUpLetter && is_free(own)) return own;
+  if (std::all_of(own.begin(), own.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && is_free(own)) return own;
   for (char x = 'a'; x <= 'x'; ++x) {
     for (char y = 'a'; y <= 'z'; ++y) {
       for (char z = 'a'; z <= 'z'; ++z) {
