@@ -1,6 +1,7 @@
 #include "browser/walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 
@@ -21,12 +22,12 @@ constexpr std::size_t kLookahead = 2;
 
 // For each line feed, the index of the first line of `lines` from it on;
 // the number of line feeds when none is left.
-std::vector<std::size_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
-  std::vector<std::size_t> next(feeds.size() + 1, feeds.size());
+std::vector<std::uint16_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
+  std::vector<std::uint16_t> next(feeds.size() + 1, static_cast<std::uint16_t>(feeds.size()));
   auto line = lines.rbegin();
   for (std::size_t i = feeds.size(); i-- > 0;) {
     while (line != lines.rend() && *line > feeds[i]) ++line;
-    next[i] = line != lines.rend() && *line == feeds[i] ? i : next[i + 1];
+    next[i] = line != lines.rend() && *line == feeds[i] ? static_cast<std::uint16_t>(i) : next[i + 1];
   }
   return next;
 }
@@ -38,6 +39,25 @@ const CommandKey* command_key_of(unsigned char key) {
     if (c.key == key) return &c;
   }
   return nullptr;
+}
+
+FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
+    : bits_(size / 64 + 1, 0), counts_(size / 64 + 1, 0), total_(feeds.size()) {
+  for (std::size_t p : feeds) {
+    if (p / 64 < bits_.size()) bits_[p / 64] |= std::uint64_t{1} << (p % 64);
+  }
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < bits_.size(); ++w) {
+    counts_[w] = count;
+    count += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+  }
+}
+
+std::size_t FeedCount::before(std::size_t pos) const {
+  std::size_t w = pos / 64;
+  if (w >= bits_.size()) return total_;
+  std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
+  return counts_[w] + static_cast<std::size_t>(std::popcount(below));
 }
 
 DotLineTable dot_line_table(const DocumentBytes& document) {
@@ -61,7 +81,6 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, Dot
   index_lines();
   index_codes();
   walk_blocks();
-  walk_lines();
   reach_blocks();
 }
 
@@ -72,8 +91,42 @@ std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFill
 const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
-  if (feed >= block_of_feed_.size() || block_of_feed_[feed] == 0) return nullptr;
-  return &blocks_[block_of_feed_[feed] - 1u];
+  if (feed >= length_) return nullptr;
+  std::size_t line = feeds_before_.before(feed);
+  if (line >= table_.line_feeds.size() || table_.line_feeds[line] != feed || block_of_line_[line] == 0) return nullptr;
+  return &record(block_of_line_[line] - 1u);
+}
+
+const std::vector<WalkedBlock>& Walk::blocks() const {
+  if (records_.all.size() != records_.feeds.size()) {
+    records_.all.clear();
+    records_.all.reserve(records_.feeds.size());
+    for (std::size_t i = 0; i < records_.feeds.size(); ++i) records_.all.push_back(record(i));
+  }
+  return records_.all;
+}
+
+// The record of block `i`, made the first time it is asked for. The reach
+// is complete before any record is asked for from outside, so a record made
+// later holds no reach.
+WalkedBlock& Walk::record(std::size_t i) const {
+  std::unique_ptr<WalkedBlock>& made = records_.made[i];
+  if (made) return *made;
+  made = std::make_unique<WalkedBlock>();
+  WalkedBlock& b = *made;
+  b.feed = records_.feeds[i];
+  b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
+  display(b);
+  b.down = down_step_at(b.shown_end);
+  b.up = up_step_at(b.shown_end);
+  b.title = title_of(b.feed, b.shown_end);
+  // The step from each line it reads is its own.
+  for (const Step* s : {&b.down, &b.up}) {
+    if (s->kind == StepKind::kNone) continue;
+    std::uint16_t& reader = reader_of_line_[feeds_before_.before(s->feed)];
+    if (reader == 0) reader = static_cast<std::uint16_t>(i + 1);
+  }
+  return b;
 }
 
 namespace {
@@ -157,7 +210,7 @@ Walk::PageStep Walk::page_from(std::size_t first) const {
 }
 
 // The index of the first counted line feed of a block's first page.
-std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_[b.feed + kHeaderBytes + 1]; }
+std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_.before(b.feed + kHeaderBytes + 1); }
 
 std::vector<Page> Walk::pages(const WalkedBlock& b) const {
   std::vector<Page> out;
@@ -181,7 +234,7 @@ void Walk::display(WalkedBlock& b) const {
   b.shown_end = start;
   if (start >= length_) return;
   std::size_t first = first_counted(b);
-  std::size_t until = std::min(next_choice_[first], table_.line_feeds.size());
+  std::size_t until = std::min<std::size_t>(next_choice_[first], table_.line_feeds.size());
   constexpr std::size_t kFullTurn = 2 * kMaxAdvance - 1;
   std::size_t full = until - first >= kFullTurn ? (until - first - kFullTurn) / kMaxAdvance + 1 : 0;
   b.pages = static_cast<int>(full);
@@ -198,25 +251,23 @@ void Walk::display(WalkedBlock& b) const {
 }
 
 // Every block `find_block` can find: the first dot line of each code, in
-// file order, which the line feeds give without a sort.
+// file order, which the line feeds give without a sort. Their records are
+// made as they are asked for.
 void Walk::walk_blocks() {
-  std::span<const IndexedCode> all = all_codes_;
-  block_of_feed_.assign(length_ + 1, 0);
-  for (const IndexedCode& c : all) block_of_feed_[c.feed] = 1;
-  blocks_.resize(all.size());
-  std::size_t i = 0;
-  for (std::size_t feed : table_.line_feeds) {
-    if (block_of_feed_[feed] == 0) continue;
-    WalkedBlock& b = blocks_[i++];
-    b.feed = feed;
-    b.code = std::string(reinterpret_cast<const char*>(document_.data()) + feed + kSearchKeyCode, kCodeBytes);
-    block_of_feed_[b.feed] = static_cast<std::uint16_t>(i);
-    display(b);
-    b.down = down_step_at(b.shown_end);
-    b.up = up_step_at(b.shown_end);
-    b.title = title_of(b.feed, b.shown_end);
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  block_of_line_.assign(feeds.size(), 0);
+  reader_of_line_.assign(feeds.size(), 0);
+  for (const IndexedCode& c : all_codes_) {
+    std::size_t line = feeds_before_.before(c.feed);
+    if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
   }
-  blocks_.resize(i);
+  records_.feeds.reserve(all_codes_.size());
+  for (std::size_t line = 0; line < feeds.size(); ++line) {
+    if (block_of_line_[line] == 0) continue;
+    records_.feeds.push_back(feeds[line]);
+    block_of_line_[line] = static_cast<std::uint16_t>(records_.feeds.size());
+  }
+  records_.made.resize(records_.feeds.size());
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -224,28 +275,26 @@ void Walk::walk_blocks() {
 // next choice line and up line are.
 void Walk::index_lines() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
-  feeds_before_.assign(length_ + 2, 0);
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
-    feeds_before_[p] = static_cast<std::uint16_t>(i);
-    if (i < feeds.size() && feeds[i] == p) ++i;
-  }
+  feeds_before_ = FeedCount(feeds, length_ + 2);
   next_choice_ = next_of(feeds, table_.choice_lines);
   next_up_ = next_of(feeds, table_.up_lines);
 }
 
-void Walk::walk_lines() {
-  for (std::size_t feed : table_.choice_lines) choice_steps_.push_back(down_step_at(down_step_from(feed)));
-  for (std::size_t feed : table_.up_lines) up_steps_.push_back(up_step_at(up_step_from(feed)));
+// The block whose record has a step that reads the line at `feed`, or null.
+const WalkedBlock* Walk::reader_of(std::size_t feed) const {
+  if (feed >= length_) return nullptr;
+  std::size_t line = feeds_before_.before(feed);
+  if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
+  return records_.made[reader_of_line_[line] - 1u].get();
 }
 
 // Each step scans forward from a few bytes back for the first line of its
 // kind whose line feed lies after where it starts; the table holds them in order.
-std::size_t Walk::first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos,
+std::size_t Walk::first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos,
                                    std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
-  std::size_t line = next[feeds_before_[from + 1]];
+  std::size_t line = next[feeds_before_.before(from + 1)];
   return line < table_.line_feeds.size() ? table_.line_feeds[line] : kNoDotLine;
 }
 
@@ -267,15 +316,16 @@ Step Walk::up_step_at(std::size_t text_pos) const {
   return {StepKind::kCode, feed, std::string(code, kCodeBytes)};
 }
 
+// A line of one kind is read by the one step of its kind.
 Step Walk::step_from_choice_line(std::size_t feed) const {
-  auto it = std::lower_bound(table_.choice_lines.begin(), table_.choice_lines.end(), feed);
-  if (it != table_.choice_lines.end() && *it == feed) return choice_steps_[it - table_.choice_lines.begin()];
+  const WalkedBlock* b = reader_of(feed);
+  if (b != nullptr && b->down.kind == StepKind::kCode && b->down.feed == feed) return b->down;
   return down_step_at(down_step_from(feed));
 }
 
 Step Walk::step_from_up_line(std::size_t feed) const {
-  auto it = std::lower_bound(table_.up_lines.begin(), table_.up_lines.end(), feed);
-  if (it != table_.up_lines.end() && *it == feed) return up_steps_[it - table_.up_lines.begin()];
+  const WalkedBlock* b = reader_of(feed);
+  if (b != nullptr && b->up.kind != StepKind::kNone && b->up.feed == feed) return b->up;
   return up_step_at(up_step_from(feed));
 }
 
@@ -314,6 +364,9 @@ void Walk::reach_blocks() {
   const WalkedBlock* top_block = top();
   if (top_block == nullptr) return;
   std::vector<std::size_t> queue;
+  // Room for every block: the pages of what is never reached are never touched.
+  outline_.blocks.reserve(records_.feeds.size());
+  queue.reserve(records_.feeds.size());
   reach_index(top_block->feed, queue);
   ++outline_.blocks[0].reaches;
   for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);
@@ -339,7 +392,7 @@ void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
 
 // The outline index of the block at `feed`, added (and queued) when new.
 std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
-  WalkedBlock& b = blocks_[static_cast<std::size_t>(block_at(feed) - blocks_.data())];
+  WalkedBlock& b = record(block_of_line_[feeds_before_.before(feed)] - 1u);
   if (b.reach) return *b.reach;
   b.reach = outline_.blocks.size();
   outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});

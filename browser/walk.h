@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -97,6 +98,23 @@ struct Outline {
 /// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
 const CommandKey* command_key_of(unsigned char key);
 
+/// How many of some positions (line feeds, say) stand before each byte of a
+/// text: a bit for each byte and a count for each 64, so that the answer
+/// takes no search and the table an eighth of the text's size.
+class FeedCount {
+ public:
+  FeedCount() = default;
+  /// Counts `feeds`, positions in order, in a text of `size` bytes.
+  FeedCount(std::span<const std::size_t> feeds, std::size_t size);
+  /// How many of the positions lie before `pos`; all of them from the end of the text on.
+  std::size_t before(std::size_t pos) const;
+
+ private:
+  std::vector<std::uint64_t> bits_;     // bit p % 64 of word p / 64: a position stands at p
+  std::vector<std::uint32_t> counts_;   // for each word, the positions in the words before it
+  std::size_t total_ = 0;
+};
+
 /// Where the browser's scans meet the document's lines: every line feed
 /// before the end marker, and of those the ones that open a choice line
 /// (line feed, ".", "y") and an up line (line feed, ".", "z"), in order.
@@ -129,8 +147,9 @@ class Walk {
   static std::string top_code();
   /// The top block's record; null when no header line holds the top code.
   const WalkedBlock* top() const;
-  /// Every block `find_block` can find, in file order.
-  const std::vector<WalkedBlock>& blocks() const { return blocks_; }
+  /// Every block `find_block` can find, in file order: copies of their
+  /// records, made at the first call.
+  const std::vector<WalkedBlock>& blocks() const;
   /// The block whose header line's line feed is at `feed`, when `find_block`
   /// finds its code there; else null.
   const WalkedBlock* block_at(std::size_t feed) const;
@@ -180,11 +199,12 @@ class Walk {
   void display(WalkedBlock& b) const;
   void index_lines();
   void walk_blocks();
-  void walk_lines();
+  WalkedBlock& record(std::size_t i) const;
+  const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
   std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
   void visit(std::size_t index, std::vector<std::size_t>& queue);
-  std::size_t first_line_after(const std::vector<std::size_t>& next, std::size_t text_pos, std::size_t reach) const;
+  std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
   void index_codes();
   std::size_t slot_of(std::uint64_t key) const;
@@ -194,16 +214,24 @@ class Walk {
   bool utf8_;
   std::size_t length_;                    // the bytes before the end marker
   DotLineTable table_;
-  std::vector<WalkedBlock> blocks_;       // in file order
-  std::vector<Step> choice_steps_;        // the step from each of `table_.choice_lines`
-  std::vector<Step> up_steps_;            // the step from each of `table_.up_lines`
-  std::vector<std::uint16_t> feeds_before_;  // for each byte, how many line feeds stand before it
-  std::vector<std::size_t> next_choice_;  // for each line feed, the index of the first choice line from it on
-  std::vector<std::size_t> next_up_;      // and of the first up line
-  // For each byte, 1 + the index in `blocks_` of the block whose header line's line feed it is; else 0.
-  // A dot line takes three bytes at least, so a document holds fewer blocks than this counts.
-  std::vector<std::uint16_t> block_of_feed_;
-  static_assert(kDocumentSpace / 3 < 0xFFFF);
+  // The blocks' records, each made when it is first asked for: a document of
+  // thousands of dot lines holds as many blocks, and a program asks for few.
+  struct Records {
+    std::vector<std::size_t> feeds;                  // each block's header line feed, in file order
+    std::vector<std::unique_ptr<WalkedBlock>> made;  // each block's record, once made
+    std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
+  };
+  mutable Records records_;
+  // For each line feed, 1 + the index of the first block whose record has a
+  // down or up step that reads the line it opens, or 0.
+  mutable std::vector<std::uint16_t> reader_of_line_;
+  FeedCount feeds_before_;                 // how many line feeds stand before each byte
+  std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
+  std::vector<std::uint16_t> next_up_;      // and of the first up line
+  // For each line feed, 1 + the index of the block whose header line it opens; else 0.
+  // Line feeds, and blocks, are fewer than the bytes, which this counts.
+  std::vector<std::uint16_t> block_of_line_;
+  static_assert(kDocumentSpace < 0xFFFF);
   // An open-addressed table over the index's codes: for each slot, 1 + the
   // index of the code with that five-byte key, or of a code with that
   // four-byte prefix; 0 when empty. A key holds its byte count above its

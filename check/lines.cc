@@ -23,21 +23,15 @@ int column_after(unsigned char c, bool utf8, int column) {
 
 }  // namespace
 
-LineTable::LineTable(std::string_view text) : text_(text), feeds_before_(text.size() + 1, 0) {
+LineTable::LineTable(std::string_view text) : text_(text) {
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
-  // Every pass asks for lines by position again and again: counted once, for each byte.
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < feeds_before_.size(); ++p) {
-    feeds_before_[p] = static_cast<std::uint32_t>(i);
-    if (i < feeds_.size() && feeds_[i] == p) ++i;
-  }
+  // Every pass asks for lines by position again and again: counted once.
+  feeds_before_ = FeedCount(feeds_, text.size() + 1);
 }
 
-std::size_t LineTable::feeds_before(std::size_t pos) const {
-  return pos < feeds_before_.size() ? feeds_before_[pos] : feeds_.size();
-}
+std::size_t LineTable::feeds_before(std::size_t pos) const { return feeds_before_.before(pos); }
 
 std::size_t LineTable::count() const {
   bool open_last_line = feeds_.empty() ? !text_.empty() : feeds_.back() + 1 < text_.size();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/walk.h"
+
 namespace dotmenu {
 
 /// What ends a line.
@@ -41,7 +43,7 @@ class LineTable {
 
   std::string_view text_;
   std::vector<std::size_t> feeds_;           // the position of every line feed, in order
-  std::vector<std::uint32_t> feeds_before_;  // for each byte of `text_` and the end, `feeds_before` it
+  FeedCount feeds_before_;           // how many of `feeds_` stand before each byte
 };
 
 /// The screen column after `bytes` are written from column `column`: a tab

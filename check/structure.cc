@@ -24,6 +24,11 @@ enum class Expect { kHeader, kChoice, kUp };
 class Reader {
  public:
   Reader(std::string_view text, const LineTable& lines) {
+    // Counted first, so that each list is made once at its size.
+    std::size_t dots = 0;
+    for (std::size_t n = 1; n <= lines.count(); ++n) dots += text.substr(lines.start(n), 1) == "." ? 1 : 0;
+    out_.dots.reserve(dots);
+    from_dot_.reserve(dots);
     for (std::size_t n = 1; n <= lines.count(); ++n) {
       std::string_view line = text.substr(lines.start(n));
       if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
@@ -35,6 +40,7 @@ class Reader {
   }
 
   Structure read() {
+    out_.blocks.reserve(out_.dots.size());
     collect_names();
     for (std::size_t i = 0; i < out_.dots.size(); ++i) take(i);
     return std::move(out_);
@@ -56,6 +62,8 @@ class Reader {
   // the start of every child code a choice line gives; then the last dot
   // line that holds each of them.
   void collect_names() {
+    named_codes_.reserve(out_.dots.size() + 1);
+    named_prefixes_.reserve(out_.dots.size());
     named_codes_.push_back(name_key(std::string(kCodeBytes, kConfigChars[kFillerLetter])));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
       if (letter(i) == kChoiceLetter) {
@@ -68,6 +76,7 @@ class Reader {
     // Each dot line whose code is named, by code and then in file order: the
     // last of each code is the one that may open a block in a block's text.
     std::vector<std::pair<std::uint64_t, std::size_t>> with_code;
+    with_code.reserve(out_.dots.size());
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
       if (named(code(i))) with_code.emplace_back(name_key(code(i)), i);
     }

@@ -106,6 +106,34 @@ TEST(Walk, APlantedFaultInTheTableFailsTheComparison) {
   EXPECT_EQ(walk_differences(document, sound), "");
 }
 
+// A block's record is made when it is first asked for: asked for in any
+// order, before or without the whole list, it is the same.
+TEST(Walk, RecordsAskedForOneByOneEqualTheWholeList) {
+  for (const std::string& doc : {generate_shape("chain", 3000), generate_shape("no-choice", 3000),
+                                 generate_random_document(7, 4000), generate_random_document(9, 4000)}) {
+    DocumentBytes document = make_document(doc);
+    CodeIndex codes(document);
+    Walk listed(document, codes, false);
+    Walk asked(document, codes, false);
+    const std::vector<WalkedBlock>& all = listed.blocks();
+    ASSERT_FALSE(all.empty());
+    for (std::size_t i = all.size(); i-- > 0;) {
+      const WalkedBlock* b = asked.block_at(all[i].feed);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(*b, all[i]);
+      EXPECT_EQ(asked.find(b->code), b);
+      // The step from a line a block reads is that block's step.
+      if (b->down.kind == StepKind::kCode) {
+        EXPECT_EQ(asked.step_from_choice_line(b->down.feed), b->down);
+      }
+      if (b->up.kind != StepKind::kNone) {
+        EXPECT_EQ(asked.step_from_up_line(b->up.feed), b->up);
+      }
+    }
+    EXPECT_EQ(asked.blocks(), all);
+  }
+}
+
 TEST(Walk, FindsBlocksAndTheReachOfTheTour) {
   DocumentBytes document = make_document(read_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt"));
   CodeIndex codes(document);
