@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
 
 #include "browser/document.h"
 #include "browser/startup.h"
@@ -62,9 +61,12 @@ std::size_t FeedCount::before(std::size_t pos) const {
 
 DotLineTable dot_line_table(const DocumentBytes& document) {
   DotLineTable t;
+  const unsigned char* bytes = document.data();
   std::size_t length = document_length(document);
   for (std::size_t p = 0; p < length; ++p) {
-    if (document[p] != kConfigChars[kLineFeed]) continue;
+    const void* feed = std::memchr(bytes + p, kConfigChars[kLineFeed], length - p);
+    if (feed == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - bytes);
     t.line_feeds.push_back(p);
     if (document[p + 1] != kConfigChars[kMarker]) continue;
     if (document[p + 2] == kChoiceLetter) t.choice_lines.push_back(p);

@@ -127,6 +127,8 @@ struct DotLineTable {
 /// The table of `document`, in one pass over its bytes.
 DotLineTable dot_line_table(const DocumentBytes& document);
 
+/// A walk is only read once made, but it makes each block's record when that
+/// is first asked for: one walk is not to be read from two threads at once.
 class Walk {
  public:
   /// Walks `document` (as `make_document` or `read_document` builds it) with
