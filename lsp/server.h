@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/client_traits.h"
 #include "lsp/open_document.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
@@ -46,6 +47,10 @@ class Server {
   void open(const Json& params);
   void change(const Json& params);
   void close(const Json& params);
+  void save(const Json& params);
+  // Says that `d` is out of step, in the one diagnostic it then has.
+  void mark_out_of_step(const std::string& uri, OpenDocument& d);
+  void publish(const std::string& uri, const OpenDocument& d, Json diagnostics);
   // Checks the new text of `uri` and publishes its diagnostics.
   void set_text(const std::string& uri, std::string text, Json version);
   const OpenDocument& document(const Json& params) const;
@@ -55,6 +60,7 @@ class Server {
   bool shut_down_ = false;
   bool exited_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  ClientTraits client_;
   std::map<std::string, OpenDocument> documents_;
   Workspace workspace_;  // the folders' documents, for workspace/symbol
 };

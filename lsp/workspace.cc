@@ -153,6 +153,7 @@ Json Workspace::symbols(const Json& params, const std::map<std::string, OpenDocu
   std::set<std::filesystem::path> opened;
   for (const auto& [uri, d] : open) {
     opened.insert(path_of_uri(uri));
+    if (d.out_of_step) continue;  // its copy is stale, and the file may not be the editor's text either
     for (const BlockSymbol& s : block_symbols(*d.analysis, *d.positions)) {
       if (matches(s, query)) out.push_back(symbol_json(s, uri));
     }

@@ -24,7 +24,7 @@ python3-selenium
 fonts-dejavu-core
 g++-mingw-w64-x86-64
 wine64
-nlohmann-json3-dev neovim
+nlohmann-json3-dev neovim elpa-eglot
 tmux
 emscripten
 "

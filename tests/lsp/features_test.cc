@@ -304,7 +304,7 @@ TEST(LspHover, ChoiceAndUpLinesSayWhereTheyLead) {
   };
   const Case cases[] = {
       // atopc has no text: --tree titles it with the first line its display meets.
-      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc ` .yccc\n"},
+      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc ` \\.yccc\n"},
       {5, "z ends dotmenu here"},
       {9, "z goes to ` aaaaa ` Top"},
       {16, "z looks for block ` missi `, which is not in the document"},
