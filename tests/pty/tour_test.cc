@@ -141,6 +141,28 @@ TEST(Tour, EveryBlockIsWalked) {
   for (const Block& b : blocks) EXPECT_TRUE(b.code == "aaaaa" || !b.keys.empty()) << b.code << " is reached by no key";
 }
 
+// The tour tells authors that no text line may begin with a dot: its own
+// lines that begin with one are its blocks' header, choice and up lines, in
+// that order, the choice line holding a stem and the up line a code.
+TEST(Tour, OnlyItsMarkerLinesBeginWithADot) {
+  std::string text = read_file(kTour);
+  const std::regex marker[] = {std::regex("\\.[^yz\r].{4}( .*)?\r"), std::regex("\\.y.{3}\r"),
+                               std::regex("\\.z(zz|.{5})\r")};
+  int expected = 0;  // the header line, then the choice line, then the up line
+  int line_number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    ++line_number;
+    at = end + 1;
+    if (line.empty() || line[0] != '.') continue;
+    ASSERT_TRUE(std::regex_match(line, marker[expected])) << "line " << line_number << ": " << line;
+    expected = (expected + 1) % 3;
+  }
+  EXPECT_EQ(expected, 0) << "the last block is not whole";
+}
+
 TEST(Tour, LongBlocksLastPageKeepsTheLineToRemember) {
   const std::string remember = ">> This line comes again near the top of the third page. Remember it.";
   for (bool codes_on : {false, true}) {
