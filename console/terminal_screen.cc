@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "console/sequences.h"
 #include "console/signals.h"
@@ -64,8 +65,12 @@ struct Cursor {
     ++row;
     lowest = std::max(lowest, row);
   }
-  void character(unsigned char c) {
-    if (wrap_due) {
+  // A character `width` columns wide (0 for a mark that joins the one
+  // before it); a wide one that does not fit in the row's last column goes
+  // whole to the next row, as terminals put it.
+  void character(unsigned char c, int width) {
+    if (width == 0) return;
+    if (wrap_due || column + width > columns) {
       wrap_due = false;
       column = 0;
       down();
@@ -73,9 +78,10 @@ struct Cursor {
       row_wrapped = true;
     }
     if (c != ' ' && first_text < 0) first_text = row;
-    if (column + 1 < columns) {
-      ++column;
+    if (column + width < columns) {
+      column += width;
     } else {
+      column = columns - 1;
       wrap_due = true;
     }
   }
@@ -106,6 +112,35 @@ struct Cursor {
 
 // Takes the sequence at `at` (this console writes only SGR, ED and CUP, and
 // only CUP moves the cursor); returns the index of its last byte.
+// How many columns the character at `at` takes on a terminal: two for the
+// wide characters of East Asian scripts (and the emoji shown so), none for
+// the combining marks and the joiners, one for every other character, the
+// glyphs of code page 437 and the bytes that are no UTF-8 among them.
+int columns_of(std::string_view s, std::size_t at) {
+  unsigned char lead = static_cast<unsigned char>(s[at]);
+  int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || at + length > s.size()) return 1;
+  char32_t cp = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if (!is_utf8_continuation(s[at + i])) return 1;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+  }
+  struct Range {
+    char32_t first, last;
+  };
+  constexpr Range kNone[] = {{0x0300, 0x036F}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}};
+  constexpr Range kTwo[] = {{0x1100, 0x115F},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3040, 0xA4CF},
+                            {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
+                            {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
+                            {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+  auto in = [cp](const auto& ranges) {
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
+  };
+  if (in(kNone)) return 0;
+  return in(kTwo) ? 2 : 1;
+}
+
 std::size_t take_sequence(std::string_view s, std::size_t at, Cursor& cursor) {
   OwnSequence seq = read_own_sequence(s, at);
   if (seq.final == 'H') cursor.place(seq.first, seq.second);
@@ -123,7 +158,7 @@ Hidden hidden_on(std::string_view screen, int rows, int columns) {
     } else if (c < 0x20 || c == 0x7F) {
       cursor.control(c);
     } else if (!is_utf8_continuation(screen[i])) {
-      cursor.character(c);
+      cursor.character(c, columns_of(screen, i));
     }
   }
   Hidden hidden;

@@ -44,7 +44,8 @@ struct Hidden {
 /// from its clear on, are `screen`, as a terminal shows them: a line feed
 /// goes down a row, and scrolls at the bottom; a carriage return, a
 /// backspace and a tab move along the row; a character in the last column
-/// leaves the wrap to the next one; a UTF-8 character takes one column.
+/// leaves the wrap to the next one; a UTF-8 character takes one column, or
+/// two for the wide characters of East Asian scripts, or none for a mark.
 Hidden hidden_on(std::string_view screen, int rows, int columns);
 
 /// What a terminal of `rows` by `columns` hides of `screen` beyond what one of

@@ -21,6 +21,20 @@ std::string lines(int count) {
   return text;
 }
 
+// `count` wide characters of East Asian text, two columns each.
+std::string cjk(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\xe6\x97\xa5";  // U+65E5
+  return text;
+}
+
+// `count` letters e, each with a combining acute accent after it.
+std::string accented(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "e\xcc\x81";  // U+0301
+  return text;
+}
+
 TEST(TerminalScreen, WhatATerminalHidesOfAScreen) {
   struct Case {
     std::string screen;
@@ -42,6 +56,12 @@ TEST(TerminalScreen, WhatATerminalHidesOfAScreen) {
       {screen_of(wide + wide + "\nnext"), 25, 80, 0, 1, "a row twice too wide is one row"},
       {screen_of(wide + "\n" + wide), 25, 60, 0, 2, "two rows too wide for 60 columns"},
       {screen_of(std::string(78, 'x') + "\xc3\xa9\xc3\xa9"), 25, 80, 0, 1, "a UTF-8 character is one column"},
+      {screen_of("Title\n" + cjk(40)), 25, 80, 0, 0, "forty wide characters fill 80 columns"},
+      {screen_of("Title\n" + cjk(40)), 25, 79, 0, 1, "and wrap on 79"},
+      {screen_of("Title\n" + std::string(79, 'x') + cjk(1)), 25, 80, 0, 1, "a wide character wraps whole from the last column"},
+      {screen_of("Title\n" + cjk(41) + "\n" + lines(21) + "prompt"), 25, 80, 0, 1, "41 wide characters take two rows"},
+      {screen_of("Title\n" + cjk(41) + "\n" + lines(21) + "prompt"), 24, 80, 1, 1, "and push the title away on 24"},
+      {screen_of("Title\n" + accented(80)), 25, 80, 0, 0, "a combining mark takes no column"},
       {screen_of(std::string(70, 'x') + "\tx"), 25, 80, 0, 0, "a tab stops at the last column"},
       {screen_of(std::string(79, 'x') + "\rX\n"), 25, 80, 0, 0, "a carriage return takes the cursor back"},
       {screen_of(std::string(79, 'x') + "\b\bXY"), 25, 80, 0, 0, "and a backspace"},
