@@ -245,7 +245,7 @@ std::vector<Command> commands(const PageText& page) {
     if (go_on)
       out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
                            : ends                       ? "End (any key)"
-                                                        : "Go on (any key)"});
+                                                        : "Up (any key)"});
     out.push_back({kEscapeLinkKey, "End (Escape)"});
     return out;
   }

@@ -286,6 +286,9 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   const std::string& child = files["atopa__0a_p0_c0_prompt.html"];
   EXPECT_NE(child.find("<title>Deux colonnes: Un</title>"), std::string::npos) << child;
   EXPECT_NE(child.find(">Up (z)</a>"), std::string::npos) << "z goes up below the top";
+  // After the help screen the key typed goes up, as z does, or ends at the top.
+  EXPECT_NE(files["atopa__0a_p0_c0_help.html"].find(">Up (any key)</a>"), std::string::npos);
+  EXPECT_NE(files["aaaaa_a_p0_c0_help.html"].find(">End (any key)</a>"), std::string::npos);
   EXPECT_NE(files["contents.html"].find("<title>Deux colonnes: contents</title>"), std::string::npos);
   EXPECT_NE(files["end.html"].find("The document ends here."), std::string::npos);
   for (const auto& [name, html] : files) {
