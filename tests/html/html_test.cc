@@ -291,6 +291,10 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   EXPECT_NE(files["aaaaa_a_p0_c0_help.html"].find(">End (any key)</a>"), std::string::npos);
   EXPECT_NE(files["contents.html"].find("<title>Deux colonnes: contents</title>"), std::string::npos);
   EXPECT_NE(files["end.html"].find("The document ends here."), std::string::npos);
+  // The headings' English words are marked so after the document's French title.
+  EXPECT_NE(files["contents.html"].find("<h1>Deux colonnes: <span lang=\"en\">contents</span></h1>"),
+            std::string::npos);
+  EXPECT_NE(files["end.html"].find("<h1>Deux colonnes: <span lang=\"en\">the end</span></h1>"), std::string::npos);
   for (const auto& [name, html] : files) {
     if (!name.ends_with(".html")) continue;
     SCOPED_TRACE(name);
