@@ -306,6 +306,25 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   EXPECT_TRUE(files.count("block_atopb.html"));
 }
 
+// An up line that names a block the document does not hold: dotmenu shows
+// the notice of the missing code there, reads a key and goes up again from
+// where it stood, to the top; z and the key after the help screen lead so,
+// while a key that selects no child still has no link.
+TEST(HtmlPages, GoingUpToAMissingBlockLeadsWhereDotmenuGoesAfterTheNotice) {
+  TempDir dir;
+  dir.write("lost.txt",
+            "\r\n.aaaaa Top\r\n  a  lost\r\n.ytop\r\n.zzz\r\n"
+            ".atopa Lost\r\nIts up line names a block that is not here.\r\n.ylos\r\n.zanone\r\n");
+  ProcessResult r = run_html({"lost.txt", "site"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> files = site_files(dir.path() / "site");
+  const std::string& lost = files["atopa__0a_p0_c0_prompt.html"];
+  EXPECT_NE(lost.find("<a data-key=\"7a\" href=\"index.html\">Up (z)</a>"), std::string::npos) << lost;
+  EXPECT_EQ(lost.find("data-key=\"61\""), std::string::npos) << "a selects no child of Lost";
+  const std::string& help = files["atopa__0a_p0_c0_help.html"];
+  EXPECT_NE(help.find("<a data-key=\"0d\" href=\"index.html\">Up (any key)</a>"), std::string::npos) << help;
+}
+
 TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
   TempDir dir;
   fs::copy_file(fs::path(DOTMENU_SOURCE_DIR) / "examples/tour.txt", dir.path() / "tour.txt");
