@@ -348,7 +348,11 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
   const std::string shared =
       "\n.aaaaa Top\n  a  A\n  b  B\n.ytop\n.zzz\n.atopa A\n  x  Shared\n.ysss\n.zaaaaa\n.atopb B\n  x  Shared\n"
       ".ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
+  // A menu of two columns: line 8 is ".atopb", offered by the second column.
+  const std::string columns =
+      "\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n";
   const Case cases[] = {
+      {columns, 8, 3, "atopx", "atopb", "atopx", "bzz", "xzz", "b", "x", "  B", "a key offered by a second column"},
       {tour, 18, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "", "the top block's stem"},
       {tour, 38, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "  Practice room one", "a child's key"},
       {tour, 67, 3, "amovX", "amov3", "amovX", "a3zzz", "aXzzz", "3", "X", "  The stairs", "the stairs' key"},
