@@ -134,6 +134,7 @@ TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   std::filesystem::create_directories(root / ".hidden");
   dir.write("menus/first.txt", "\n.aaaaa First top\n.yfir\n.zzz\n.afira Fish\n.yfsh\n.zaaaaa\n");
   dir.write("second.txt", "dotmenu document\r\n.aaaaa Second top\r\n.ysec\r\n.zzz\r\n");
+  dir.write("header.txt", ".ahead The first line, never shown\r\n.aaaaa Header first\r\n.yhea\r\n.zzz\r\n");
   dir.write("notes.txt", "\n.aaaaa Not marked\n.ynot\n.zzz\n");
   dir.write(".hidden/third.txt", "dotmenu document\n.aaaaa Hidden\n.yhid\n.zzz\n");
   dir.write("open.txt", "dotmenu document\n.aaaaa On disk\n.ydsk\n.zzz\n");
@@ -155,7 +156,7 @@ TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   };
   EXPECT_EQ(names(""), (std::multiset<std::string>{"open.txt aaaaa In the editor", "open.txt aedta Fishing",
                                                    "first.txt aaaaa First top", "first.txt afira Fish",
-                                                   "second.txt aaaaa Second top"}));
+                                                   "second.txt aaaaa Second top", "header.txt aaaaa Header first"}));
   EXPECT_EQ(names("FISH"), (std::multiset<std::string>{"open.txt aedta Fishing", "first.txt afira Fish"}))
       << "by title, letters of either case alike";
   EXPECT_EQ(names("afir"), (std::multiset<std::string>{"first.txt afira Fish"})) << "by code";
