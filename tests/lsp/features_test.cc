@@ -201,6 +201,30 @@ TEST(LspCodes, DefinitionAndReferences) {
   }
 }
 
+TEST(LspCodes, EachColumnOfARowLeadsToTheChildItsKeySelects) {
+  // Line 2 is the row of two columns, 5 .atopa, 8 .atopb; the key b stands at 16.
+  Session s("\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n");
+  struct Case {
+    std::string method;
+    std::size_t character;
+    std::vector<int> want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"textDocument/definition", 2, {5}, "the first column's key"},
+      {"textDocument/definition", 8, {5}, "the first column's words"},
+      {"textDocument/definition", 16, {8}, "the second column's key"},
+      {"textDocument/definition", 19, {8}, "the second column's words"},
+      {"textDocument/references", 16, {8, 3, 2}, "the second column: the places of its child"},
+      {"textDocument/documentHighlight", 16, {8, 3, 2}, "highlights too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Json r = s.at(c.method, 2, c.character, {{"context", {{"includeDeclaration", true}}}});
+    EXPECT_EQ(lines_of(r["result"]), c.want) << r.dump();
+  }
+}
+
 TEST(LspCodes, HighlightsEveryPlaceOfTheCodeOrStemAtThePosition) {
   Session s(kTop + kA + kB + ".aonex Exit\n.yxxx\n.zatopa\n" + ".atopq Same stem\n.yone\n.zatopa\n");
   // Each place as "line:from-to kind".
