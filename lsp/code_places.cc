@@ -92,9 +92,15 @@ std::vector<OfferedRow> offered_rows(const Analysis& a) {
     for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
       ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
       if (row.key == kNoChoiceRow) continue;
-      std::size_t at = a.lines().start(line) + row.at;
-      auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == row.key; });
-      out.push_back({line, {at, at + row.length}, w.down.code + static_cast<char>(row.key), child->second});
+      std::size_t start = a.lines().start(line);
+      auto add = [&](int key, std::size_t at, std::size_t length) {
+        auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == key; });
+        out.push_back({line, {start + at, start + at + length}, w.down.code + static_cast<char>(key), child->second});
+      };
+      add(row.key, row.at, row.length);
+      for (const RowEntry& e : row_entries(a.lines().text(line))) {
+        if (!e.first && keys.test(e.key)) add(e.key, e.at, 1);
+      }
     }
   });
   return out;

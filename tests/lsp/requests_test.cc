@@ -127,6 +127,23 @@ TEST(LspInlayHints, SayWhereEachRowAndUpLineLeads) {
   EXPECT_EQ(some["result"].size(), 2u) << some.dump();
 }
 
+TEST(LspSemanticTokens, AndInlayHintsTakeEachColumnOfARow) {
+  const std::string doc =
+      "\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n";
+  Session s(doc);
+  Json full = s.client.call("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}});
+  std::vector<std::string> got = decoded(full["result"]["data"], s.legend, doc);
+  std::vector<std::string> row(got.begin(), got.begin() + std::min<std::size_t>(got.size(), 6));
+  EXPECT_EQ(row, (std::vector<std::string>{"1:. keyword", "1:aaaaa class+1", "1:Top string", "2:a enumMember",
+                                           "2:b enumMember", "3:.y keyword"}));
+  Json hints = s.client.call("textDocument/inlayHint",
+                             {{"textDocument", {{"uri", kUri}}},
+                              {"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 99}}}}}});
+  std::vector<std::string> labels;
+  for (const Json& h : hints["result"]) labels.push_back(h["label"]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"\xE2\x86\x92 atopa A", "\xE2\x86\x92 atopb B"}));
+}
+
 TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   TempDir dir;
   std::filesystem::path root = std::filesystem::canonical(dir.path());
