@@ -13,6 +13,8 @@ namespace dotmenu {
 namespace {
 
 constexpr int kByteBits = 8;
+// The bits below a dot line's key that hold its line feed while the index is sorted.
+constexpr int kFeedBits = 16;
 
 // The first `n` bytes of `bytes` as one number, the first byte highest, as
 // if the code went on with `fill`: numbers in the order of the codes' bytes.
@@ -32,20 +34,32 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   // The search takes a dot line only when its code stands before the end
   // marker too, so a code cut short by the end of the document is left out.
   std::size_t length = document_length(document);
-  std::vector<std::pair<std::uint64_t, std::size_t>> found;  // each dot line's code, as a key, and its line feed
+  // Each dot line's code as a key, with its line feed in the bits below it:
+  // one number each, which sorts by code and then in file order. A document
+  // holds fewer bytes than the low bits count, and a dot line takes two of
+  // them, so the room reserved (and only the room used is touched) suffices.
+  static_assert(kDocumentSpace <= std::size_t{1} << kFeedBits);
+  std::vector<std::uint64_t> found;
+  found.reserve(length / 2 + 1);
   for (std::size_t p = next_dot_line_or_end(document, 0, dot_line);
        document[p] != kEndMarker && p + kHeaderBytes <= length; p = next_dot_line_or_end(document, p + 1, dot_line)) {
-    found.emplace_back(key_of(document.data() + p + kSearchKeyCode, kCodeBytes, 0), p);
+    found.push_back(key_of(document.data() + p + kSearchKeyCode, kCodeBytes, 0) << kFeedBits | p);
   }
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
   std::sort(found.begin(), found.end());
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    distinct += i == 0 || found[i] >> kFeedBits != found[i - 1] >> kFeedBits ? 1 : 0;
+  }
   // Grown once: a vector that grows by doubling touches twice the memory it keeps.
-  keys_.reserve(found.size());
-  codes_.reserve(found.size());
+  keys_.reserve(distinct);
+  codes_.reserve(distinct);
   const char* bytes = reinterpret_cast<const char*>(document.data());
-  for (const auto& [key, feed] : found) {
+  for (std::uint64_t f : found) {
+    std::uint64_t key = f >> kFeedBits;
     if (!keys_.empty() && keys_.back() == key) continue;
+    std::size_t feed = static_cast<std::size_t>(f & ((std::uint64_t{1} << kFeedBits) - 1));
     keys_.push_back(key);
     codes_.push_back({std::string_view(bytes + feed + kSearchKeyCode, kCodeBytes), feed});
   }

@@ -19,6 +19,20 @@ constexpr std::size_t kMaxAdvance = 23;
 // A full page declines to turn when a choice line opens this few bytes after its last line feed.
 constexpr std::size_t kLookahead = 2;
 
+// The bits set in `word`. Without the processor's instruction (which the
+// build does not assume) the library counts them in a call; this takes a
+// dozen instructions in line.
+int bits_set(std::uint64_t word) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+  return std::popcount(word);
+#else
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // For each line feed, the index of the first line of `lines` from it on;
 // the number of line feeds when none is left.
 std::vector<std::uint16_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
@@ -48,7 +62,7 @@ FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
   std::uint32_t count = 0;
   for (std::size_t w = 0; w < bits_.size(); ++w) {
     counts_[w] = count;
-    count += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+    count += static_cast<std::uint32_t>(bits_set(bits_[w]));
   }
 }
 
@@ -56,13 +70,18 @@ std::size_t FeedCount::before(std::size_t pos) const {
   std::size_t w = pos / 64;
   if (w >= bits_.size()) return total_;
   std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
-  return counts_[w] + static_cast<std::size_t>(std::popcount(below));
+  return counts_[w] + static_cast<std::size_t>(bits_set(below));
 }
 
 DotLineTable dot_line_table(const DocumentBytes& document) {
   DotLineTable t;
   const unsigned char* bytes = document.data();
   std::size_t length = document_length(document);
+  // Room for as many lines as there can be, reserved once: only the room
+  // used is touched, where lists that grow by doubling touch twice theirs.
+  t.line_feeds.reserve(length);
+  t.choice_lines.reserve(length / 2);
+  t.up_lines.reserve(length / 2);
   for (std::size_t p = 0; p < length; ++p) {
     const void* feed = std::memchr(bytes + p, kConfigChars[kLineFeed], length - p);
     if (feed == nullptr) break;
@@ -112,10 +131,10 @@ const std::vector<WalkedBlock>& Walk::blocks() const {
 // is complete before any record is asked for from outside, so a record made
 // later holds no reach.
 WalkedBlock& Walk::record(std::size_t i) const {
-  std::unique_ptr<WalkedBlock>& made = records_.made[i];
-  if (made) return *made;
-  made = std::make_unique<WalkedBlock>();
-  WalkedBlock& b = *made;
+  std::uint16_t& made = records_.made[i];
+  if (made != 0) return records_.pool[made - 1u];
+  WalkedBlock& b = records_.pool.emplace_back();
+  made = static_cast<std::uint16_t>(records_.pool.size());
   b.feed = records_.feeds[i];
   b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
   display(b);
@@ -142,15 +161,20 @@ std::uint64_t key_of(std::string_view bytes) {
 
 }  // namespace
 
-// The slot of `key`, or the empty slot where it would go.
-std::size_t Walk::slot_of(std::uint64_t key) const {
+// The slot of `bytes` (a code, or a child prefix), or the empty slot where
+// it would go. A slot holds a code: it is the slot of its five bytes, or of
+// its first four.
+std::size_t Walk::slot_of(std::string_view bytes) const {
   std::span<const IndexedCode> all = all_codes_;
   std::size_t mask = code_slots_.size() - 1;
-  for (std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = (key_of(bytes) * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
     std::uint16_t at = code_slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;
-    if (key_of(code) == key || key_of(code.substr(0, kChildPrefixBytes)) == key) return slot;
+    if (bytes.size() <= code.size() && std::memcmp(code.data(), bytes.data(), bytes.size()) == 0 &&
+        (bytes.size() == code.size() || bytes.size() == kChildPrefixBytes)) {
+      return slot;
+    }
   }
 }
 
@@ -163,16 +187,15 @@ void Walk::index_codes() {
   while (size < 4 * all.size() + 2) size *= 2;
   code_slots_.assign(size, 0);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    code_slots_[slot_of(key_of(all[i].code))] = static_cast<std::uint16_t>(i + 1);
-    std::uint64_t prefix = key_of(all[i].code.substr(0, kChildPrefixBytes));
-    std::size_t slot = slot_of(prefix);
+    code_slots_[slot_of(all[i].code)] = static_cast<std::uint16_t>(i + 1);
+    std::size_t slot = slot_of(all[i].code.substr(0, kChildPrefixBytes));
     if (code_slots_[slot] == 0) code_slots_[slot] = static_cast<std::uint16_t>(i + 1);
   }
 }
 
 const WalkedBlock* Walk::find(std::string_view code) const {
   if (code.size() != kCodeBytes) return nullptr;
-  std::uint16_t at = code_slots_[slot_of(key_of(code))];
+  std::uint16_t at = code_slots_[slot_of(code)];
   if (at == 0) return nullptr;
   const IndexedCode& c = all_codes_[at - 1u];
   return c.code == code ? block_at(c.feed) : nullptr;
@@ -180,7 +203,7 @@ const WalkedBlock* Walk::find(std::string_view code) const {
 
 std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
   if (prefix.size() != kChildPrefixBytes) return codes_.with_prefix(prefix);
-  std::uint16_t at = code_slots_[slot_of(key_of(prefix))];
+  std::uint16_t at = code_slots_[slot_of(prefix)];
   std::span<const IndexedCode> all = all_codes_;
   if (at == 0 || all[at - 1u].code.substr(0, kChildPrefixBytes) != prefix) return {};
   // The slot holds some code with the prefix; the codes with it stand together.
@@ -269,7 +292,9 @@ void Walk::walk_blocks() {
     records_.feeds.push_back(feeds[line]);
     block_of_line_[line] = static_cast<std::uint16_t>(records_.feeds.size());
   }
-  records_.made.resize(records_.feeds.size());
+  records_.made.assign(records_.feeds.size(), 0);
+  // Never grown past, so a record stays where it was made.
+  records_.pool.reserve(records_.feeds.size());
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -287,7 +312,7 @@ const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
   std::size_t line = feeds_before_.before(feed);
   if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
-  return records_.made[reader_of_line_[line] - 1u].get();
+  return &records_.pool[records_.made[reader_of_line_[line] - 1u] - 1u];
 }
 
 // Each step scans forward from a few bytes back for the first line of its

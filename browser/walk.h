@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,7 +211,7 @@ class Walk {
   std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
   void index_codes();
-  std::size_t slot_of(std::uint64_t key) const;
+  std::size_t slot_of(std::string_view bytes) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
@@ -223,7 +222,9 @@ class Walk {
   // thousands of dot lines holds as many blocks, and a program asks for few.
   struct Records {
     std::vector<std::size_t> feeds;                  // each block's header line feed, in file order
-    std::vector<std::unique_ptr<WalkedBlock>> made;  // each block's record, once made
+    // For each block, 1 + the index of its record in `pool`, once made; else 0.
+    std::vector<std::uint16_t> made;
+    std::vector<WalkedBlock> pool;                   // the records in the order made, reserved for every block
     std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
   };
   mutable Records records_;

@@ -85,10 +85,11 @@ std::string children_text(const Source& s, const Walk& walk, const std::vector<C
 
 // The child at `child_feed`, which key `key` selects from `parent`.
 void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, std::size_t child_feed,
-                 std::set<std::size_t>& checked, Findings& out) {
+                 std::vector<bool>& checked, Findings& out) {
   std::size_t line = s.line_of_feed(child_feed);
   const DotLine* d = s.structure.dot_at(line);
-  if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
+  if (d == nullptr || d->role != DotRole::kHeader || checked[line]) return;
+  checked[line] = true;
   const CommandKey* c = command_key_of(key);
   if (c == nullptr && key != kCodeKey) return;
   std::string child = quoted(s.code_at(child_feed));
@@ -144,7 +145,7 @@ void check_shared_stem(const Source& s, const Walk& walk, std::span<const Parent
 
 Findings check_children(const Source& source, const Walk& walk) {
   Findings out;
-  std::set<std::size_t> checked;  // the children's header lines already checked
+  std::vector<bool> checked(source.lines.count() + 2, false);  // for each line: a child's header line already checked
   for (const AuthorBlock& parent : source.structure.blocks) {
     std::optional<std::size_t> feed = source.own_feed(parent);
     if (!feed) continue;
@@ -191,9 +192,10 @@ ReportList check_up_lines_lead_back(const Source& source, const Walk& walk, cons
     const WalkedBlock* r = parent_run(source, walk, parent);
     if (r == nullptr) continue;
     std::size_t parent_feed = *parent.feed;
-    for (const Child& child : selectable_children(source, r->down.code)) {
-      if (child.second != parent_feed && shared.count(child.second) == 0) {
-        check_leads_back(source, walk, parent, parent_feed, child, out);
+    for (const IndexedCode& c : walk.with_prefix(r->down.code)) {
+      if (command_key_of(key_of(c)) != nullptr) continue;
+      if (c.feed != parent_feed && shared.count(c.feed) == 0) {
+        check_leads_back(source, walk, parent, parent_feed, {key_of(c), c.feed}, out);
       }
     }
   }

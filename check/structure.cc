@@ -18,6 +18,19 @@ std::uint64_t name_key(std::string_view bytes) {
   return key;
 }
 
+// The key of `first` followed by `rest`, as `name_key` gives it.
+std::uint64_t name_key(char first, std::string_view rest) {
+  std::uint64_t key = 1 + rest.size();
+  key = key << 8 | static_cast<unsigned char>(first);
+  for (unsigned char c : rest) key = key << 8 | c;
+  return key;
+}
+
+// The bits below a key that hold a dot line's index while they are sorted
+// together: a document has fewer dot lines than they count.
+constexpr int kIndexBits = 16;
+static_assert(kDocumentSpace / 2 + 1 < std::size_t{1} << kIndexBits);
+
 // Where the author is in a block while reading its dot lines in order.
 enum class Expect { kHeader, kChoice, kUp };
 
@@ -26,10 +39,14 @@ class Reader {
   Reader(std::string_view text, const LineTable& lines) {
     // Counted first, so that each list is made once at its size.
     std::size_t dots = 0;
-    for (std::size_t n = 1; n <= lines.count(); ++n) dots += text.substr(lines.start(n), 1) == "." ? 1 : 0;
+    const std::size_t count = lines.count();
+    for (std::size_t n = 1; n <= count; ++n) {
+      std::size_t start = lines.start(n);
+      dots += start < text.size() && text[start] == kConfigChars[kMarker] ? 1 : 0;
+    }
     out_.dots.reserve(dots);
     from_dot_.reserve(dots);
-    for (std::size_t n = 1; n <= lines.count(); ++n) {
+    for (std::size_t n = 1; n <= count; ++n) {
       std::string_view line = text.substr(lines.start(n));
       if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
       std::optional<std::size_t> feed;
@@ -51,8 +68,8 @@ class Reader {
   // up line gives them to a code; a line feed or a carriage return among them
   // is kept, as the browser keeps it.
   char letter(std::size_t i) const { return from_dot_[i].size() > 1 ? from_dot_[i][1] : '\0'; }
-  std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
-    return std::string(from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n));
+  std::string_view bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
+    return from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n);
   }
   std::string_view code(std::size_t i) const {
     return from_dot_[i].substr(std::min<std::size_t>(1, from_dot_[i].size()), kCodeBytes);
@@ -67,7 +84,7 @@ class Reader {
     named_codes_.push_back(name_key(std::string(kCodeBytes, kConfigChars[kFillerLetter])));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
       if (letter(i) == kChoiceLetter) {
-        named_prefixes_.push_back(name_key(kConfigChars[kFillerLetter] + bytes_after(i, kDotAndLetter, kStemBytes)));
+        named_prefixes_.push_back(name_key(kConfigChars[kFillerLetter], bytes_after(i, kDotAndLetter, kStemBytes)));
       }
       if (letter(i) == kUpLetter) named_codes_.push_back(name_key(bytes_after(i, kDotAndLetter, kCodeBytes)));
     }
@@ -75,16 +92,17 @@ class Reader {
     std::sort(named_prefixes_.begin(), named_prefixes_.end());
     // Each dot line whose code is named, by code and then in file order: the
     // last of each code is the one that may open a block in a block's text.
-    std::vector<std::pair<std::uint64_t, std::size_t>> with_code;
+    // As one number each: the code's key above, the line's index below.
+    std::vector<std::uint64_t> with_code;
     with_code.reserve(out_.dots.size());
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
-      if (named(code(i))) with_code.emplace_back(name_key(code(i)), i);
+      if (named(code(i))) with_code.push_back(name_key(code(i)) << kIndexBits | i);
     }
     std::sort(with_code.begin(), with_code.end());
     last_with_code_.assign(out_.dots.size(), false);
     for (std::size_t k = 0; k < with_code.size(); ++k) {
-      if (k + 1 == with_code.size() || with_code[k + 1].first != with_code[k].first) {
-        last_with_code_[with_code[k].second] = true;
+      if (k + 1 == with_code.size() || with_code[k + 1] >> kIndexBits != with_code[k] >> kIndexBits) {
+        last_with_code_[with_code[k] & ((std::uint64_t{1} << kIndexBits) - 1)] = true;
       }
     }
   }
