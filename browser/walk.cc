@@ -171,10 +171,10 @@ std::size_t Walk::slot_of(std::string_view bytes) const {
     std::uint16_t at = code_slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;
-    if (bytes.size() <= code.size() && std::memcmp(code.data(), bytes.data(), bytes.size()) == 0 &&
-        (bytes.size() == code.size() || bytes.size() == kChildPrefixBytes)) {
-      return slot;
-    }
+    if (bytes.size() != code.size() && bytes.size() != kChildPrefixBytes) continue;
+    std::size_t same = 0;
+    while (same < bytes.size() && code[same] == bytes[same]) ++same;
+    if (same == bytes.size()) return slot;
   }
 }
 

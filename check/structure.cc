@@ -30,13 +30,14 @@ std::uint64_t name_key(char first, std::string_view rest) {
 // together: a document has fewer dot lines than they count.
 constexpr int kIndexBits = 16;
 static_assert(kDocumentSpace / 2 + 1 < std::size_t{1} << kIndexBits);
+static_assert(kDocumentSpace <= 0xFFFF);  // a position in the text fits a dot line's start
 
 // Where the author is in a block while reading its dot lines in order.
 enum class Expect { kHeader, kChoice, kUp };
 
 class Reader {
  public:
-  Reader(std::string_view text, const LineTable& lines) {
+  Reader(std::string_view text, const LineTable& lines) : text_(text) {
     // Counted first, so that each list is made once at its size.
     std::size_t dots = 0;
     const std::size_t count = lines.count();
@@ -45,14 +46,14 @@ class Reader {
       dots += start < text.size() && text[start] == kConfigChars[kMarker] ? 1 : 0;
     }
     out_.dots.reserve(dots);
-    from_dot_.reserve(dots);
+    dot_starts_.reserve(dots);
     for (std::size_t n = 1; n <= count; ++n) {
       std::string_view line = text.substr(lines.start(n));
       if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
       std::optional<std::size_t> feed;
       if (n > 1) feed = lines.feed_before(n);
       out_.dots.push_back({n, feed, DotRole::kText});
-      from_dot_.push_back(line);
+      dot_starts_.push_back(static_cast<std::uint16_t>(lines.start(n)));
     }
   }
 
@@ -67,13 +68,13 @@ class Reader {
   // The byte after the ".", and the bytes after that as a choice line or an
   // up line gives them to a code; a line feed or a carriage return among them
   // is kept, as the browser keeps it.
-  char letter(std::size_t i) const { return from_dot_[i].size() > 1 ? from_dot_[i][1] : '\0'; }
+  char letter(std::size_t i) const { return from_dot(i).size() > 1 ? from_dot(i)[1] : '\0'; }
   std::string_view bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
-    return from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n);
+    return from_dot(i).substr(std::min(skip, from_dot(i).size()), n);
   }
-  std::string_view code(std::size_t i) const {
-    return from_dot_[i].substr(std::min<std::size_t>(1, from_dot_[i].size()), kCodeBytes);
-  }
+  std::string_view code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
+  // The text from the "." of dot line `i` to the end.
+  std::string_view from_dot(std::size_t i) const { return text_.substr(dot_starts_[i]); }
 
   // The codes that something leads to: the top, every up line's code, and
   // the start of every child code a choice line gives; then the last dot
@@ -146,7 +147,8 @@ class Reader {
   // somewhere and no later line opens a block of the same code.
   bool opens_block_in_text(std::size_t i) const { return last_with_code_[i]; }
 
-  std::vector<std::string_view> from_dot_;  // for each of `out_.dots`, the text from its "." to the end
+  std::string_view text_;
+  std::vector<std::uint16_t> dot_starts_;  // for each of `out_.dots`, where its "." stands in `text_`
   Structure out_;
   Expect expect_ = Expect::kHeader;
   std::size_t choice_index_ = 0;                         // the dot line taken as the current block's choice line
