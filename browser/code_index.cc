@@ -1,11 +1,11 @@
 #include "browser/code_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "browser/document.h"
 #include "browser/navigation.h"
-#include "browser/scan.h"
 #include "browser/startup.h"
 
 namespace dotmenu {
@@ -41,9 +41,16 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   static_assert(kDocumentSpace <= std::size_t{1} << kFeedBits);
   std::vector<std::uint64_t> found;
   found.reserve(length / 2 + 1);
-  for (std::size_t p = next_dot_line_or_end(document, 0, dot_line);
-       document[p] != kEndMarker && p + kHeaderBytes <= length; p = next_dot_line_or_end(document, p + 1, dot_line)) {
-    found.push_back(key_of(document.data() + p + kSearchKeyCode, kCodeBytes, 0) << kFeedBits | p);
+  // No end marker stands before `length`: every line feed there is found
+  // with memchr, and those that a "." follows open dot lines.
+  const unsigned char* data = document.data();
+  for (std::size_t p = 0; p + kHeaderBytes <= length; ++p) {
+    const void* feed = std::memchr(data + p, dot_line[0], length - p);
+    if (feed == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - data);
+    if (p + kHeaderBytes > length) break;
+    if (data[p + 1] != static_cast<unsigned char>(dot_line[1])) continue;
+    found.push_back(key_of(data + p + kSearchKeyCode, kCodeBytes, 0) << kFeedBits | p);
   }
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.

@@ -385,46 +385,75 @@ std::string Walk::title_of(std::size_t feed, std::size_t shown_end) const {
 }
 
 // Breadth first from the top block: each reached block in turn, its
-// children by key, then the block its up line leads to.
+// children by key, then the block its up line leads to. Only the order is
+// kept; the outline's entries are made from it when first asked for.
 void Walk::reach_blocks() {
-  outline_.utf8 = utf8_;
   const WalkedBlock* top_block = top();
   if (top_block == nullptr) return;
-  std::vector<std::size_t> queue;
   // Room for every block: the pages of what is never reached are never touched.
-  outline_.blocks.reserve(records_.feeds.size());
-  queue.reserve(records_.feeds.size());
-  reach_index(top_block->feed, queue);
-  ++outline_.blocks[0].reaches;
-  for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);
-}
-
-void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
-  const WalkedBlock& b = *block_at(outline_.blocks[index].feed);
-  if (b.down.kind == StepKind::kCode) {
-    for (const IndexedCode& c : with_prefix(b.down.code)) {
-      unsigned char key = static_cast<unsigned char>(c.code.back());
-      if (command_key_of(key) != nullptr) continue;
-      std::size_t child = reach_index(c.feed, queue);
-      outline_.blocks[index].children.emplace_back(key, child);
-      ++outline_.blocks[child].reaches;
+  reach_order_.reserve(records_.feeds.size());
+  reach_index(top_block->feed);
+  for (std::size_t next = 0; next < reach_order_.size(); ++next) {
+    const WalkedBlock& b = record(reach_order_[next]);
+    if (b.down.kind == StepKind::kCode) {
+      for (const IndexedCode& c : with_prefix(b.down.code)) {
+        if (command_key_of(static_cast<unsigned char>(c.code.back())) == nullptr) reach_index(c.feed);
+      }
     }
-  }
-  if (b.up.kind != StepKind::kCode) return;
-  if (const WalkedBlock* target = find(b.up.code)) {
-    std::size_t at = reach_index(target->feed, queue);
-    outline_.blocks[index].up_target = at;
+    if (b.up.kind != StepKind::kCode) continue;
+    if (const WalkedBlock* target = find(b.up.code)) reach_index(target->feed);
   }
 }
 
-// The outline index of the block at `feed`, added (and queued) when new.
-std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
-  WalkedBlock& b = record(block_of_line_[feeds_before_.before(feed)] - 1u);
+// The outline index of the block at `feed`, which is added (and queued) when new.
+std::size_t Walk::reach_index(std::size_t feed) {
+  std::size_t i = block_of_line_[feeds_before_.before(feed)] - 1u;
+  WalkedBlock& b = record(i);
   if (b.reach) return *b.reach;
-  b.reach = outline_.blocks.size();
-  outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
-  queue.push_back(*b.reach);
+  b.reach = reach_order_.size();
+  reach_order_.push_back(static_cast<std::uint16_t>(i));
   return *b.reach;
+}
+
+const Outline& Walk::outline() const {
+  if (outline_made_) return outline_;
+  outline_made_ = true;
+  outline_.utf8 = utf8_;
+  std::vector<ReachedBlock>& blocks = outline_.blocks;
+  blocks.reserve(reach_order_.size());
+  for (std::uint16_t i : reach_order_) {
+    const WalkedBlock& b = record(i);
+    blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
+  }
+  if (!blocks.empty()) ++blocks[0].reaches;
+  for (std::size_t index = 0; index < blocks.size(); ++index) {
+    const WalkedBlock& b = record(reach_order_[index]);
+    ReachedBlock& entry = blocks[index];
+    if (b.down.kind == StepKind::kCode) {
+      for (const IndexedCode& c : with_prefix(b.down.code)) {
+        unsigned char key = static_cast<unsigned char>(c.code.back());
+        if (command_key_of(key) != nullptr) continue;
+        std::size_t child = *block_at(c.feed)->reach;
+        entry.children.emplace_back(key, child);
+        ++blocks[child].reaches;
+      }
+    }
+    if (b.up.kind != StepKind::kCode) continue;
+    if (const WalkedBlock* target = find(b.up.code)) entry.up_target = *target->reach;
+  }
+  return outline_;
+}
+
+Outline Walk::take_outline() && {
+  outline();
+  return std::move(outline_);
+}
+
+std::vector<std::size_t> Walk::reached_feeds() const {
+  std::vector<std::size_t> feeds;
+  feeds.reserve(reach_order_.size());
+  for (std::uint16_t i : reach_order_) feeds.push_back(records_.feeds[i]);
+  return feeds;
 }
 
 }  // namespace dotmenu

@@ -184,9 +184,13 @@ class Walk {
   std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
 
   /// The blocks keys reach from the top block.
-  const Outline& outline() const { return outline_; }
+  /// The blocks keys reach from the top block: made at the first call.
+  const Outline& outline() const;
   /// Moves the outline out of a walk no longer needed.
-  Outline take_outline() && { return std::move(outline_); }
+  Outline take_outline() &&;
+  /// The line feed in front of the header line of each block keys reach from
+  /// the top block, in the outline's order; the outline itself is not made.
+  std::vector<std::size_t> reached_feeds() const;
   /// Whether some path of keys from the top block reaches the block whose
   /// header line's line feed is at `feed`.
   bool reached(std::size_t feed) const;
@@ -206,8 +210,7 @@ class Walk {
   WalkedBlock& record(std::size_t i) const;
   const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
-  std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
-  void visit(std::size_t index, std::vector<std::size_t>& queue);
+  std::size_t reach_index(std::size_t feed);
   std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
   void index_codes();
@@ -244,7 +247,11 @@ class Walk {
   // bytes, so a code's and a prefix's keys never meet.
   std::vector<std::uint16_t> code_slots_;
   std::span<const IndexedCode> all_codes_;  // every code of the index, in byte order
-  Outline outline_;
+  // The blocks keys reach, by the index of their records, in the order the
+  // reach meets them: what the outline is made from.
+  std::vector<std::uint16_t> reach_order_;
+  mutable Outline outline_;
+  mutable bool outline_made_ = false;
 };
 
 }  // namespace dotmenu

@@ -65,7 +65,7 @@ ReportList check_wide_lines(const Source& source, const Walk& walk) {
   for (const AuthorBlock& b : source.structure.blocks) {
     if (std::optional<std::size_t> feed = source.own_feed(b)) mark_shown(source, walk, *feed, shown);
   }
-  for (const ReachedBlock& b : walk.outline().blocks) mark_shown(source, walk, b.feed, shown);
+  for (std::size_t feed : walk.reached_feeds()) mark_shown(source, walk, feed, shown);
   ReportList out;
   int depth = 0;
   for (std::size_t n = 1; n <= source.lines.count(); ++n) {
