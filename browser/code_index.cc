@@ -55,21 +55,25 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
   std::sort(found.begin(), found.end());
+  // Of those with the same code, the first is kept, in place: its key in
+  // `keys_`, which takes over the list, and its code in `codes_`.
   std::size_t distinct = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     distinct += i == 0 || found[i] >> kFeedBits != found[i - 1] >> kFeedBits ? 1 : 0;
   }
   // Grown once: a vector that grows by doubling touches twice the memory it keeps.
-  keys_.reserve(distinct);
   codes_.reserve(distinct);
-  const char* bytes = reinterpret_cast<const char*>(document.data());
-  for (std::uint64_t f : found) {
-    std::uint64_t key = f >> kFeedBits;
-    if (!keys_.empty() && keys_.back() == key) continue;
-    std::size_t feed = static_cast<std::size_t>(f & ((std::uint64_t{1} << kFeedBits) - 1));
-    keys_.push_back(key);
+  const char* bytes = reinterpret_cast<const char*>(data);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::uint64_t key = found[i] >> kFeedBits;
+    if (kept > 0 && found[kept - 1] == key) continue;
+    std::size_t feed = static_cast<std::size_t>(found[i] & ((std::uint64_t{1} << kFeedBits) - 1));
+    found[kept++] = key;
     codes_.push_back({std::string_view(bytes + feed + kSearchKeyCode, kCodeBytes), feed});
   }
+  found.resize(kept);
+  keys_ = std::move(found);
 }
 
 std::size_t CodeIndex::find(std::string_view code) const {

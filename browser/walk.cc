@@ -171,10 +171,10 @@ std::size_t Walk::slot_of(std::string_view bytes) const {
     std::uint16_t at = code_slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;
+    // The first four bytes, then the fifth for a code.
     if (bytes.size() != code.size() && bytes.size() != kChildPrefixBytes) continue;
-    std::size_t same = 0;
-    while (same < bytes.size() && code[same] == bytes[same]) ++same;
-    if (same == bytes.size()) return slot;
+    if (std::memcmp(code.data(), bytes.data(), kChildPrefixBytes) != 0) continue;
+    if (bytes.size() == kChildPrefixBytes || code[kChildPrefixBytes] == bytes[kChildPrefixBytes]) return slot;
   }
 }
 
