@@ -19,20 +19,6 @@ constexpr std::size_t kMaxAdvance = 23;
 // A full page declines to turn when a choice line opens this few bytes after its last line feed.
 constexpr std::size_t kLookahead = 2;
 
-// The bits set in `word`. Without the processor's instruction (which the
-// build does not assume) the library counts them in a call; this takes a
-// dozen instructions in line.
-int bits_set(std::uint64_t word) {
-#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
-  return std::popcount(word);
-#else
-  word -= (word >> 1) & 0x5555555555555555u;
-  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((word * 0x0101010101010101u) >> 56);
-#endif
-}
-
 // For each line feed, the index of the first line of `lines` from it on;
 // the number of line feeds when none is left.
 std::vector<std::uint16_t> next_of(const std::vector<std::size_t>& feeds, const std::vector<std::size_t>& lines) {
@@ -62,15 +48,8 @@ FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
   std::uint32_t count = 0;
   for (std::size_t w = 0; w < bits_.size(); ++w) {
     counts_[w] = count;
-    count += static_cast<std::uint32_t>(bits_set(bits_[w]));
+    count += static_cast<std::uint32_t>(bits_set_in(bits_[w]));
   }
-}
-
-std::size_t FeedCount::before(std::size_t pos) const {
-  std::size_t w = pos / 64;
-  if (w >= bits_.size()) return total_;
-  std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
-  return counts_[w] + static_cast<std::size_t>(bits_set(below));
 }
 
 DotLineTable dot_line_table(const DocumentBytes& document) {
@@ -152,12 +131,17 @@ WalkedBlock& Walk::record(std::size_t i) const {
 
 namespace {
 
-// The bytes of a code or a prefix as one number, with their count on top.
+// The bytes of a code (five) or a child prefix (four) as one number, with
+// their count on top: what the table hashes. Slots are matched by the
+// bytes, so the number need not sort as they do.
 std::uint64_t key_of(std::string_view bytes) {
-  std::uint64_t key = bytes.size();
-  for (char c : bytes) key = key << 8 | static_cast<unsigned char>(c);
+  std::uint32_t first;
+  std::memcpy(&first, bytes.data(), sizeof first);
+  std::uint64_t key = std::uint64_t{bytes.size()} << 40 | first;
+  if (bytes.size() > sizeof first) key |= std::uint64_t{static_cast<unsigned char>(bytes[sizeof first])} << 32;
   return key;
 }
+static_assert(kChildPrefixBytes == sizeof(std::uint32_t) && kCodeBytes == kChildPrefixBytes + 1);
 
 }  // namespace
 
@@ -167,7 +151,9 @@ std::uint64_t key_of(std::string_view bytes) {
 std::size_t Walk::slot_of(std::string_view bytes) const {
   std::span<const IndexedCode> all = all_codes_;
   std::size_t mask = code_slots_.size() - 1;
-  for (std::size_t slot = (key_of(bytes) * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
+  // The top bits of the product, where every bit of the key has a say.
+  int shift = 64 - std::countr_zero(code_slots_.size());
+  for (std::size_t slot = (key_of(bytes) * 0x9E3779B97F4A7C15u) >> shift & mask;; slot = (slot + 1) & mask) {
     std::uint16_t at = code_slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;

@@ -7,6 +7,7 @@
 #ifndef DOTMENU_BROWSER_WALK_H_
 #define DOTMENU_BROWSER_WALK_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,20 @@ struct Outline {
 /// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
 const CommandKey* command_key_of(unsigned char key);
 
+/// The bits set in `word`. Without the processor's instruction (which the
+/// build does not assume) the library counts them in a call; this takes a
+/// dozen instructions in line.
+inline int bits_set_in(std::uint64_t word) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+  return std::popcount(word);
+#else
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 /// How many of some positions (line feeds, say) stand before each byte of a
 /// text: a bit for each byte and a count for each 64, so that the answer
 /// takes no search and the table under a fifth of the text's size.
@@ -106,7 +121,12 @@ class FeedCount {
   /// Counts `feeds`, positions in order, in a text of `size` bytes.
   FeedCount(std::span<const std::size_t> feeds, std::size_t size);
   /// How many of the positions lie before `pos`; all of them from the end of the text on.
-  std::size_t before(std::size_t pos) const;
+  std::size_t before(std::size_t pos) const {
+    std::size_t w = pos / 64;
+    if (w >= bits_.size()) return total_;
+    std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
+    return counts_[w] + static_cast<std::size_t>(bits_set_in(below));
+  }
 
  private:
   std::vector<std::uint64_t> bits_;     // bit p % 64 of word p / 64: a position stands at p
