@@ -184,7 +184,8 @@ const WalkedBlock* Walk::find(std::string_view code) const {
   std::uint16_t at = code_slots_[slot_of(code)];
   if (at == 0) return nullptr;
   const IndexedCode& c = all_codes_[at - 1u];
-  return c.code == code ? block_at(c.feed) : nullptr;
+  if (c.code != code || record_of_code_[at - 1u] == 0) return nullptr;
+  return &record(record_of_code_[at - 1u] - 1u);
 }
 
 std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
@@ -268,15 +269,22 @@ void Walk::walk_blocks() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
   block_of_line_.assign(feeds.size(), 0);
   reader_of_line_.assign(feeds.size(), 0);
-  for (const IndexedCode& c : all_codes_) {
-    std::size_t line = feeds_before_.before(c.feed);
-    if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
+  // For each code, for now, 1 + the line its line feed opens.
+  record_of_code_.assign(all_codes_.size(), 0);
+  for (std::size_t i = 0; i < all_codes_.size(); ++i) {
+    std::size_t line = feeds_before_.before(all_codes_[i].feed);
+    if (line >= feeds.size() || feeds[line] != all_codes_[i].feed) continue;
+    block_of_line_[line] = 1;
+    record_of_code_[i] = static_cast<std::uint16_t>(line + 1);
   }
   records_.feeds.reserve(all_codes_.size());
   for (std::size_t line = 0; line < feeds.size(); ++line) {
     if (block_of_line_[line] == 0) continue;
-    records_.feeds.push_back(feeds[line]);
+    records_.feeds.push_back(static_cast<std::uint16_t>(feeds[line]));
     block_of_line_[line] = static_cast<std::uint16_t>(records_.feeds.size());
+  }
+  for (std::uint16_t& r : record_of_code_) {
+    if (r != 0) r = block_of_line_[r - 1u];
   }
   records_.made.assign(records_.feeds.size(), 0);
   // Never grown past, so a record stays where it was made.

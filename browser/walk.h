@@ -244,7 +244,7 @@ class Walk {
   // The blocks' records, each made when it is first asked for: a document of
   // thousands of dot lines holds as many blocks, and a program asks for few.
   struct Records {
-    std::vector<std::size_t> feeds;                  // each block's header line feed, in file order
+    std::vector<std::uint16_t> feeds;                // each block's header line feed, in file order
     // For each block, 1 + the index of its record in `pool`, once made; else 0.
     std::vector<std::uint16_t> made;
     std::vector<WalkedBlock> pool;                   // the records in the order made, reserved for every block
@@ -260,6 +260,9 @@ class Walk {
   // For each line feed, 1 + the index of the block whose header line it opens; else 0.
   // Line feeds, and blocks, are fewer than the bytes, which this counts.
   std::vector<std::uint16_t> block_of_line_;
+  // For each code of the index, 1 + the index of the record of the block
+  // `find_block` finds for it; 0 when its line feed is not in the table.
+  std::vector<std::uint16_t> record_of_code_;
   static_assert(kDocumentSpace < 0xFFFF);
   // An open-addressed table over the index's codes: for each slot, 1 + the
   // index of the code with that five-byte key, or of a code with that

@@ -91,6 +91,8 @@ class Reader {
     }
     std::sort(named_codes_.begin(), named_codes_.end());
     std::sort(named_prefixes_.begin(), named_prefixes_.end());
+    for (std::uint64_t key : named_codes_) mark_named(key);
+    for (std::uint64_t key : named_prefixes_) mark_named(key);
     // Each dot line whose code is named, by code and then in file order: the
     // last of each code is the one that may open a block in a block's text.
     // As one number each: the code's key above, the line's index below.
@@ -109,9 +111,17 @@ class Reader {
   }
 
   // A code that something leads to, or whose first bytes a stem gives.
+  // A bit for each hash of a key that is named, so that most codes named by
+  // nothing are told at once, without a search.
+  static std::size_t bit_of(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 48); }
+  void mark_named(std::uint64_t key) { maybe_named_[bit_of(key) / 64] |= std::uint64_t{1} << (bit_of(key) % 64); }
+  bool maybe_named(std::uint64_t key) const { return (maybe_named_[bit_of(key) / 64] >> (bit_of(key) % 64) & 1) != 0; }
+
   bool named(std::string_view c) const {
-    return std::binary_search(named_codes_.begin(), named_codes_.end(), name_key(c)) ||
-           std::binary_search(named_prefixes_.begin(), named_prefixes_.end(), name_key(c.substr(0, kChildPrefixBytes)));
+    std::uint64_t code = name_key(c);
+    std::uint64_t prefix = name_key(c.substr(0, kChildPrefixBytes));
+    return (maybe_named(code) && std::binary_search(named_codes_.begin(), named_codes_.end(), code)) ||
+           (maybe_named(prefix) && std::binary_search(named_prefixes_.begin(), named_prefixes_.end(), prefix));
   }
 
   void open_block(std::size_t i) {
@@ -154,6 +164,7 @@ class Reader {
   std::size_t choice_index_ = 0;                         // the dot line taken as the current block's choice line
   std::vector<std::uint64_t> named_codes_;               // the `name_key` of every code something names, in order
   std::vector<std::uint64_t> named_prefixes_;            // and of the first bytes of every child code a stem gives
+  std::vector<std::uint64_t> maybe_named_ = std::vector<std::uint64_t>(1024, 0);  // 65,536 bits: see `bit_of`
   std::vector<bool> last_with_code_;                     // for each dot line: its code is named, and no later line holds it
 };
 

@@ -69,7 +69,8 @@ ReportList check_wide_lines(const Source& source, const Walk& walk) {
   for (std::size_t feed : walk.reached_feeds()) mark_shown(source, *walk.block_at(feed), shown);
   ReportList out;
   int depth = 0;
-  for (std::size_t n = 1; n <= source.lines.count(); ++n) {
+  const std::size_t count = source.lines.count();
+  for (std::size_t n = 1; n <= count; ++n) {
     depth += shown.whole[n];
     Width w;
     if (depth > 0) w.take(source.lines.text(n), 0, source.utf8, 0);
