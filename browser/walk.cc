@@ -111,9 +111,10 @@ const std::vector<WalkedBlock>& Walk::blocks() const {
 // later holds no reach.
 WalkedBlock& Walk::record(std::size_t i) const {
   std::uint16_t& made = records_.made[i];
-  if (made != 0) return records_.pool[made - 1u];
-  WalkedBlock& b = records_.pool.emplace_back();
-  made = static_cast<std::uint16_t>(records_.pool.size());
+  if (made != 0) return records_.made_record(made);
+  if (records_.count % Records::kChunk == 0) records_.chunks.push_back(std::make_unique<WalkedBlock[]>(Records::kChunk));
+  made = static_cast<std::uint16_t>(++records_.count);
+  WalkedBlock& b = records_.made_record(made);
   b.feed = records_.feeds[i];
   b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
   display(b);
@@ -287,8 +288,7 @@ void Walk::walk_blocks() {
     if (r != 0) r = block_of_line_[r - 1u];
   }
   records_.made.assign(records_.feeds.size(), 0);
-  // Never grown past, so a record stays where it was made.
-  records_.pool.reserve(records_.feeds.size());
+  records_.chunks.reserve(records_.feeds.size() / Records::kChunk + 1);
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -306,7 +306,7 @@ const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
   std::size_t line = feeds_before_.before(feed);
   if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
-  return &records_.pool[records_.made[reader_of_line_[line] - 1u] - 1u];
+  return &records_.made_record(records_.made[reader_of_line_[line] - 1u]);
 }
 
 // Each step scans forward from a few bytes back for the first line of its

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -245,9 +246,15 @@ class Walk {
   // thousands of dot lines holds as many blocks, and a program asks for few.
   struct Records {
     std::vector<std::uint16_t> feeds;                // each block's header line feed, in file order
-    // For each block, 1 + the index of its record in `pool`, once made; else 0.
+    // For each block, 1 + the index of its record in the order made, once made; else 0.
     std::vector<std::uint16_t> made;
-    std::vector<WalkedBlock> pool;                   // the records in the order made, reserved for every block
+    // The records in the order made, a chunk at a time: a record stays
+    // where it was made, and small chunks reuse memory freed before.
+    static constexpr std::size_t kChunk = 32;
+    std::vector<std::unique_ptr<WalkedBlock[]>> chunks;
+    std::size_t count = 0;
+    /// The record `made` (1 + its index in the order made) names.
+    WalkedBlock& made_record(std::size_t made) const { return chunks[(made - 1) / kChunk][(made - 1) % kChunk]; }
     std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
   };
   mutable Records records_;
