@@ -1,13 +1,15 @@
 #include "bench_console.h"
 
+#include "console/sequences.h"
+
 namespace dotmenu {
 
 void BenchConsole::clear_screen() {
-  if (render_) out_ += "\x1b[0m\x1b[2J";
+  if (render_) out_ += kClearScreenSequence;
 }
 
 void BenchConsole::set_cursor(int row, int column) {
-  if (render_) out_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  if (render_) out_ += cursor_sequence(row, column);
 }
 
 int BenchConsole::poll_key() {

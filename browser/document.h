@@ -22,8 +22,10 @@ inline constexpr unsigned char kEndMarker = 0x1A;
 inline constexpr std::size_t kCodeBytes = 5;
 /// The bytes of a choice line's stem.
 inline constexpr std::size_t kStemBytes = 3;
+/// A header line's "." and code; its title follows them.
+inline constexpr std::size_t kDotAndCodeBytes = 1 + kCodeBytes;
 /// What a header line presents to the search: its line feed, its "." and its code.
-inline constexpr std::size_t kHeaderBytes = 2 + kCodeBytes;
+inline constexpr std::size_t kHeaderBytes = 1 + kDotAndCodeBytes;
 /// The "." and the letter that open a choice or up line; the stem or the code follows them.
 inline constexpr std::size_t kDotAndLetter = 2;
 /// The letter after the "." of a choice line.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/document.h"
+#include "browser/startup.h"
 #include "browser/state.h"
 
 namespace dotmenu {
@@ -24,6 +25,15 @@ static_assert(kSearchKeyCode + kCodeBytes == kSearchKeyCarried && kSearchKeyStem
 static_assert(sizeof(Browser::search_key) == kSearchKeyCarried + 1);
 /// The filler letter and the stem: the first bytes of every child's code.
 inline constexpr std::size_t kChildPrefixBytes = 1 + kStemBytes;
+/// The top block's code, where the browser starts: the filler letter five times.
+inline constexpr char kTopBlockCode[] = "aaaaa";
+static_assert(sizeof kTopBlockCode == kCodeBytes + 1 && kTopBlockCode[0] == kConfigChars[kFillerLetter]);
+
+// Where a dot line's bytes stand, counted from the line feed that opens it,
+// not from the line's first byte (a header line lies as the search key does).
+inline constexpr std::size_t kHeaderCodeFromFeed = kSearchKeyCode;     ///< a header line's code, after its "."
+inline constexpr std::size_t kChoiceStemFromFeed = 1 + kDotAndLetter;  ///< a choice line's stem, after its ".y"
+inline constexpr std::size_t kUpCodeFromFeed = 1 + kDotAndLetter;      ///< an up line's code, after its ".z"
 
 /// The down step starts its scan this many bytes before `text_pos`.
 inline constexpr std::size_t kDownReach = 7;

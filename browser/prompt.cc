@@ -72,6 +72,13 @@ void show_help(Browser& b) {
   for (const char* text : kHelpTexts) b.console.put_string(text);
 }
 
+const CommandKey* find_command_key(unsigned char key) {
+  for (const CommandKey& c : kCommandKeys) {
+    if (c.key == key) return &c;
+  }
+  return nullptr;
+}
+
 std::string key_typed(unsigned char key) {
   std::string one = escaped(std::string_view(reinterpret_cast<const char*>(&key), 1));
   return key == kCodeKey ? one + one : one;

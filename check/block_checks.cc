@@ -12,8 +12,6 @@ namespace dotmenu {
 
 namespace {
 
-// The "." and the code of a header line; the title follows them.
-constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
 // A UTF-8 character takes at most four bytes.
 constexpr std::size_t kLongestCharacter = 4;
 
@@ -152,7 +150,7 @@ class BlockPass {
   // A header line of just "." and the code, ended by a bare line feed, with
   // its choice line right after it.
   bool bare_feed_header(const AuthorBlock& b) const {
-    return s_.lines.text(b.header).size() == kHeaderLineCode && s_.lines.ending(b.header) == LineEnd::kLf &&
+    return s_.lines.text(b.header).size() == kDotAndCodeBytes && s_.lines.ending(b.header) == LineEnd::kLf &&
            b.choice == b.header + 1;
   }
 

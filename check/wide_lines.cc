@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "browser/document.h"
+#include "console/console.h"
 
 namespace dotmenu {
 
 namespace {
 
-// The "." and the code of a header line; the title follows them.
-constexpr std::size_t kHeaderLineCode = 1 + kCodeBytes;
-// The screen is this wide; a wider line wraps.
-constexpr int kScreenColumns = 80;
 // The first text byte of a block's first page stands in this column.
 constexpr int kFirstColumn = 1;
 
@@ -49,14 +46,14 @@ struct Width {
   // Adds `bytes`, which stand `offset` bytes into the line, written from `column`.
   void take(std::string_view bytes, std::size_t offset, bool utf8, int column) {
     columns = std::max(columns, screen_width(bytes, utf8, column));
-    std::size_t past = first_byte_past(bytes, utf8, column, kScreenColumns);
+    std::size_t past = first_byte_past(bytes, utf8, column, Console::kColumns);
     if (past < bytes.size()) first_past = std::min(first_past, offset + past);
   }
 };
 
 std::string_view title_part(const Source& s, std::size_t header) {
   std::string_view line = s.lines.text(header);
-  return line.substr(std::min(kHeaderLineCode, line.size()));
+  return line.substr(std::min(kDotAndCodeBytes, line.size()));
 }
 
 }  // namespace
@@ -74,8 +71,8 @@ ReportList check_wide_lines(const Source& source, const Walk& walk) {
     depth += shown.whole[n];
     Width w;
     if (depth > 0) w.take(source.lines.text(n), 0, source.utf8, 0);
-    if (shown.title[n]) w.take(title_part(source, n), kHeaderLineCode, source.utf8, kFirstColumn);
-    if (w.columns > kScreenColumns) {
+    if (shown.title[n]) w.take(title_part(source, n), kDotAndCodeBytes, source.utf8, kFirstColumn);
+    if (w.columns > Console::kColumns) {
       out.add(n, Fault::kWideLine, {std::to_string(w.columns)}, w.first_past + kLineColumn);
     }
   }

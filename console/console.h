@@ -51,6 +51,11 @@ inline constexpr int kKeyUnknown = 0xFF;
 
 class Console {
  public:
+  /// The rows of the screen every console draws: a smaller terminal hides some of them.
+  static constexpr int kRows = 25;
+  /// The columns of that screen: a wider line wraps.
+  static constexpr int kColumns = 80;
+
   virtual ~Console() = default;
 
   /// Writes one byte at the cursor; a line feed goes out as carriage return
@@ -63,7 +68,7 @@ class Console {
   }
   /// Writes each byte of a zero-terminated string, through `put_bytes`.
   void put_string(const char* s) { put_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
-  /// Blanks the whole 80 by 25 screen in default colours; the cursor stays.
+  /// Blanks the whole screen (`kRows` by `kColumns`) in default colours; the cursor stays.
   virtual void clear_screen() = 0;
   /// Moves the cursor to a zero-based row and column.
   virtual void set_cursor(int row, int column) = 0;

@@ -6,12 +6,12 @@
 
 #include "console/console.h"
 #include "console/pc_keys.h"
+#include "console/sequences.h"
 #include "text/codec.h"
 
 namespace dotmenu {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kNul = 0x00;
 constexpr unsigned char kDel = 0x7F;
@@ -212,7 +212,7 @@ KeyDecode decode_control_string(const unsigned char* b, std::size_t n, bool comp
   std::size_t limit = std::min(n, kMaxControlString);
   for (std::size_t i = 2; i < limit; ++i) {
     if (b[i] == kBel) return unknown_key(i + 1);
-    if (b[i] != kEsc) continue;
+    if (b[i] != kEscapeByte) continue;
     if (i + 1 == kMaxControlString || i + 1 == n) break;
     // An ESC that is not the terminator starts the next key.
     return unknown_key(b[i + 1] == '\\' ? i + 2 : i);
@@ -237,7 +237,7 @@ KeyDecode decode_escape(const unsigned char* b, std::size_t n, bool complete) {
   }
   unsigned char c = b[1];
   // A second ESC starts the next key: the first one was Escape itself.
-  if (c == kEsc) return key_result(kKeyEscape, 1, false);
+  if (c == kEscapeByte) return key_result(kKeyEscape, 1, false);
   if (c == '[') return decode_csi(b, n, complete);
   if (c == 'O') return decode_ss3(b, n, complete);
   if (kStringIntroducers.find(static_cast<char>(c)) != std::string_view::npos) {
@@ -271,7 +271,7 @@ KeyDecode decode_plain_byte(unsigned char c) {
 }  // namespace
 
 KeyDecode decode_key(const unsigned char* bytes, std::size_t n, bool complete) {
-  if (bytes[0] == kEsc) return decode_escape(bytes, n, complete);
+  if (bytes[0] == kEscapeByte) return decode_escape(bytes, n, complete);
   if (bytes[0] >= 0x80) return decode_typed_character(bytes, n, complete);
   return decode_plain_byte(bytes[0]);
 }

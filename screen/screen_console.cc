@@ -1,6 +1,6 @@
 #include "screen/screen_console.h"
 
-#include "console/terminal.h"
+#include "console/sequences.h"
 
 namespace dotmenu {
 

@@ -6,7 +6,7 @@
 
 namespace dotmenu {
 
-VtermScreen::VtermScreen() : vt_(vterm_new(kRows, kColumns)) {
+VtermScreen::VtermScreen() : vt_(vterm_new(Console::kRows, Console::kColumns)) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
@@ -18,8 +18,8 @@ std::vector<std::string> VtermScreen::rows_after(std::string_view bytes) {
   vterm_screen_reset(screen_, 1);
   vterm_input_write(vt_, bytes.data(), bytes.size());
   std::vector<std::string> rows;
-  rows.reserve(kRows);
-  for (int r = 0; r < kRows; ++r) rows.push_back(row(r));
+  rows.reserve(Console::kRows);
+  for (int r = 0; r < Console::kRows; ++r) rows.push_back(row(r));
   return rows;
 }
 
@@ -27,7 +27,7 @@ std::vector<std::string> VtermScreen::rows_after(std::string_view bytes) {
 // character's second cell is skipped.
 std::string VtermScreen::row(int r) const {
   std::string text;
-  for (int col = 0; col < kColumns; ++col) {
+  for (int col = 0; col < Console::kColumns; ++col) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{r, col}, &cell);
     if (cell.chars[0] == 0) {

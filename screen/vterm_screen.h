@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -14,9 +16,6 @@ namespace dotmenu {
 
 class VtermScreen {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-
   VtermScreen();
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;

@@ -60,7 +60,7 @@ TEST(ChoiceRow, InADocumentLineTheKeyIsItsOwnByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(find_choice_line(c.line, keys).key, c.want_key);
+    EXPECT_EQ(find_choice_row_in_line(c.line, keys).key, c.want_key);
   }
 }
 

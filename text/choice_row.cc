@@ -26,7 +26,7 @@ ChoiceRow find_choice_row(std::string_view row, std::span<const ChoiceKey> keys)
   return {};
 }
 
-ChoiceRow find_choice_line(std::string_view line, const std::bitset<256>& keys) {
+ChoiceRow find_choice_row_in_line(std::string_view line, const std::bitset<256>& keys) {
   std::size_t at = first_non_blank(line);
   if (at >= line.size() || !blank_after(line, at + 1)) return {};
   unsigned char key = static_cast<unsigned char>(line[at]);

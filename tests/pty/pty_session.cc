@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/console.h"
 #include "support/utf8.h"
 
 extern char** environ;
@@ -25,9 +26,6 @@ extern char** environ;
 namespace dotmenu {
 
 namespace {
-
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
 
 // What the job-control parent reports, one record per change.
 struct Report {
@@ -49,6 +47,7 @@ struct Prepared {
   bool closed_stdout = false;
   int stalled_stdout = -1;  // the write end of the stalled output pipe
   std::vector<int> ignored;
+  std::string stderr_path;
 };
 
 Prepared prepare(const Launch& launch) {
@@ -69,6 +68,7 @@ Prepared prepare(const Launch& launch) {
   p.job_control = launch.job_control;
   p.closed_stdout = launch.closed_stdout;
   p.ignored = launch.ignored;
+  p.stderr_path = launch.stderr_path;
   return p;
 }
 
@@ -103,6 +103,10 @@ void send_report(int fd, int kind, int value) {
       dup2(fds[1], 1);
       close(fds[1]);
     }
+  }
+  if (!p.stderr_path.empty()) {
+    int err = open(p.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) _exit(126);
   }
   if (!p.cwd.empty() && chdir(p.cwd.c_str()) != 0) _exit(126);
   execve(p.program.c_str(), p.argv.data(), p.envp.data());
@@ -232,7 +236,7 @@ PtySession::PtySession(const Launch& launch) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0 || tcgetattr(slave_, &before_) != 0) failure_ = "cannot read the pseudo-terminal's modes";
-  vt_ = vterm_new(kRows, kColumns);
+  vt_ = vterm_new(Console::kRows, Console::kColumns);
   vterm_set_utf8(vt_, 1);
   vt_screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(vt_screen_, 1);
@@ -373,7 +377,7 @@ void PtySession::read_reports() {
 
 std::string PtySession::row(int r) const {
   std::string text;
-  for (int col = 0; col < kColumns; ++col) {
+  for (int col = 0; col < Console::kColumns; ++col) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(vt_screen_, VTermPos{r, col}, &cell);
     if (cell.chars[0] == 0) {
@@ -389,14 +393,14 @@ std::string PtySession::row(int r) const {
 
 std::vector<std::string> PtySession::screen() const {
   std::vector<std::string> rows;
-  for (int r = 0; r < kRows; ++r) rows.push_back(row(r));
+  for (int r = 0; r < Console::kRows; ++r) rows.push_back(row(r));
   return rows;
 }
 
 std::string PtySession::screen_dump() const {
   std::ostringstream out;
   out << "screen, cursor at " << cursor().first << "," << cursor().second << ":\n";
-  for (int r = 0; r < kRows; ++r) out << (r < 10 ? " " : "") << r << "|" << row(r) << "\n";
+  for (int r = 0; r < Console::kRows; ++r) out << (r < 10 ? " " : "") << r << "|" << row(r) << "\n";
   return out.str();
 }
 
