@@ -36,11 +36,9 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   std::size_t length = document_length(document);
   // Each dot line's code as a key, with its line feed in the bits below it:
   // one number each, which sorts by code and then in file order. A document
-  // holds fewer bytes than the low bits count, and a dot line takes two of
-  // them, so the room reserved (and only the room used is touched) suffices.
+  // holds fewer bytes than the low bits count.
   static_assert(kDocumentSpace <= std::size_t{1} << kFeedBits);
   std::vector<std::uint64_t> found;
-  found.reserve(length / 2 + 1);
   // No end marker stands before `length`: every line feed there is found
   // with memchr, and those that a "." follows open dot lines.
   const unsigned char* data = document.data();

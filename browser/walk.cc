@@ -56,11 +56,9 @@ DotLineTable dot_line_table(const DocumentBytes& document) {
   DotLineTable t;
   const unsigned char* bytes = document.data();
   std::size_t length = document_length(document);
-  // Room for as many lines as there can be, reserved once: only the room
-  // used is touched, where lists that grow by doubling touch twice theirs.
+  // Room for as many line feeds as there can be, reserved once: only the
+  // room used is touched, where a list that grows by doubling touches twice its own.
   t.line_feeds.reserve(length);
-  t.choice_lines.reserve(length / 2);
-  t.up_lines.reserve(length / 2);
   for (std::size_t p = 0; p < length; ++p) {
     const void* feed = std::memchr(bytes + p, kConfigChars[kLineFeed], length - p);
     if (feed == nullptr) break;

@@ -24,8 +24,6 @@ int column_after(unsigned char c, bool utf8, int column) {
 }  // namespace
 
 LineTable::LineTable(std::string_view text) : text_(text) {
-  // Reserved for as many lines as there can be: only the room used is touched.
-  feeds_.reserve(text.size());
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
