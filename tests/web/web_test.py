@@ -567,8 +567,17 @@ def part_look(a, page, log):
     ActionChains(page.d).send_keys(Keys.TAB).perform()
     ActionChains(page.d).key_down(Keys.CONTROL).send_keys(Keys.HOME).key_up(Keys.CONTROL).perform()
     ActionChains(page.d).key_down(Keys.ALT).send_keys("a").key_up(Keys.ALT).perform()
+    # Ctrl with Alt is AltGr only on a key that types a character.
+    ActionChains(page.d).key_down(Keys.CONTROL).key_down(Keys.ALT).send_keys(Keys.ARROW_UP) \
+        .key_up(Keys.ALT).key_up(Keys.CONTROL).perform()
     time.sleep(0.2)
-    expect(page.js("return dotmenuPage.live.writtenHex()") == before, "Tab, Ctrl+Home and Alt+a stay the web browser's")
+    expect(page.js("return dotmenuPage.live.writtenHex()") == before,
+           "Tab, Ctrl+Home, Alt+a and Ctrl+Alt+Up stay the web browser's")
+    # The rule is the static site's, from console/web_keys through the module.
+    rule = page.js("return dotmenuPage.live.rule") or {}
+    keys = rule.get("keys", {})
+    expect(rule.get("browser") == ["Tab", "F5", "F11", "F12"] and "F10" in keys and "F5" not in keys
+           and rule.get("modifiers") == ["ctrlKey", "altKey", "metaKey"], "the live page's key rule: %s" % rule)
     log("phone and desktop widths, the on-screen keys, the rows as text, only local files")
 
 
