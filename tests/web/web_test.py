@@ -453,6 +453,20 @@ def part_edit(a, page, log):
     page.open(link)
     expect(page_bytes(page) == want, "the shared link opens the same bytes")
     expect(page.js("return document.getElementById('doc-name').textContent") == "grüße.txt", "the shared link's name")
+    # A name with a per cent sign, from the file picker and through a shared link.
+    with open(os.path.join(folder, "50% off.txt"), "wb") as f:
+        f.write(want)
+    page.d.find_element(By.ID, "file").send_keys(os.path.join(folder, "50% off.txt"))
+    WebDriverWait(page.d, 5).until(lambda d: d.execute_script(
+        "return document.getElementById('doc-name').textContent") == "50% off.txt")
+    expect(page.message() == "" and page_bytes(page) == want, "a file named 50%% off.txt opens: %r" % page.message())
+    page.d.find_element(By.ID, "share").click()
+    WebDriverWait(page.d, 5).until(lambda d: "doc=" in d.current_url and "50%25" in d.current_url)
+    link = page.d.current_url
+    page.open(a.url("index.html"))
+    page.open(link)
+    expect(page_bytes(page) == want and page.js("return document.getElementById('doc-name').textContent")
+           == "50% off.txt", "the shared link keeps the name 50%% off.txt: %r" % page.message())
     shutil.rmtree(folder)
     log("edits, refusals, downloads and a shared link keep every byte")
 
