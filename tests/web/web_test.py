@@ -539,6 +539,11 @@ def part_links(a, page, log):
     expect("Practice room one" in page.rows(), "a new address opens its block")
     page.open(a.url("index.html") + "#NOT_an_address%20")
     expect("Welcome to the dotmenu tour" in page.rows(), "an address that is not one starts at the top")
+    page.d.get_log("browser")
+    page.open(a.url("index.html") + "#%zz")
+    errors = [e["message"] for e in page.d.get_log("browser") if e["level"] == "SEVERE"]
+    expect("Welcome to the dotmenu tour" in page.rows() and errors == [],
+           "an address whose %%XX do not decode starts at the top, with no error: %s" % errors)
     log("deep links open their blocks and the address follows the block read")
 
 
