@@ -597,6 +597,20 @@ def part_look(a, page, log):
     keys = rule.get("keys", {})
     expect(rule.get("browser") == ["Tab", "F5", "F11", "F12"] and "F10" in keys and "F5" not in keys
            and rule.get("modifiers") == ["ctrlKey", "altKey", "metaKey"], "the live page's key rule: %s" % rule)
+    # Every control reached by Tab shows where the focus is.
+    for page_name in ("index.html", "play.html"):
+        page.open(a.url(page_name))
+        page.js("document.activeElement.blur()")
+        unseen = set()
+        for _ in range(12):
+            ActionChains(page.d).send_keys(Keys.TAB).perform()
+            unseen.add(page.js("var e=document.activeElement,s=getComputedStyle(e),l=e.closest('label');"
+                               "var ring=function(x){var c=getComputedStyle(x);"
+                               "return c.outlineStyle!='none'&&c.outlineWidth!='0px'&&c.opacity!='0'};"
+                               "return ring(e)||(l&&ring(l))||e.classList.contains('cm-content')"
+                               "||e.classList.contains('xterm-helper-textarea')?'':(e.id||e.tagName)"))
+        unseen -= {"", "BODY"}
+        expect(not unseen, "%s: no focus ring on %s" % (page_name, sorted(unseen)))
     log("phone and desktop widths, the on-screen keys, the rows as text, only local files")
 
 
