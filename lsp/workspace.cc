@@ -8,6 +8,7 @@
 
 #include "browser/document.h"
 #include "lsp/places.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 
@@ -16,6 +17,7 @@ namespace {
 // How the README's recipes mark a document: its first line, or its folder.
 constexpr char kFirstLineMark[] = "dotmenu document";
 constexpr char kMenusFolder[] = "menus";
+constexpr char kHeaderLineMark[] = ".a";
 constexpr char kDocumentExtension[] = ".txt";
 // How far a search of the folders goes: a folder may be a whole home.
 constexpr std::size_t kMostEntries = 20000;
@@ -34,7 +36,8 @@ bool is_marked(const std::filesystem::path& path, std::string_view text) {
   if (path.parent_path().filename() == kMenusFolder) return true;
   std::string_view first = text.substr(0, text.find('\n'));
   if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-  return first == kFirstLineMark;
+  // As the README's recipes mark a document: that first line, or a header line first.
+  return first == kFirstLineMark || first.starts_with(kHeaderLineMark);
 }
 
 bool matches(const BlockSymbol& s, const std::string& query) {
@@ -67,7 +70,9 @@ std::vector<BlockSymbol> block_symbols(const Analysis& a, const TextPositions& p
   std::vector<BlockSymbol> out;
   a.for_each_shown_block([&](const AuthorBlock&, const WalkedBlock& w) {
     std::size_t from = w.feed + 1;
-    out.push_back({w.code, block_title(a, w.feed),
+    // Named as text an editor takes, whatever the bytes: a file of the
+    // workspace read from disk may be code page 437.
+    out.push_back({utf8_or_glyphs(w.code, a.utf8()), utf8_or_glyphs(block_title(a, w.feed), a.utf8()),
                    range_json(positions, from, std::min(from + kDotAndCodeBytes, a.browsed().size()))});
   });
   return out;
