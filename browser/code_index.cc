@@ -26,9 +26,8 @@ std::uint64_t key_of(const unsigned char* bytes, std::size_t n, unsigned char fi
 
 const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-}  // namespace
-
-CodeIndex::CodeIndex(const DocumentBytes& document) {
+// The document's dot lines, found and sorted.
+std::vector<std::uint64_t> sorted_dot_lines(const DocumentBytes& document) {
   const char opening[] = {kConfigChars[kLineFeed], kConfigChars[kMarker]};
   std::string_view dot_line(opening, sizeof opening);
   // The search takes a dot line only when its code stands before the end
@@ -53,6 +52,14 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
   std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+CodeIndex::CodeIndex(const DocumentBytes& document) {
+  std::vector<std::uint64_t> found = sorted_dot_lines(document);
+  const unsigned char* data = document.data();
   // Of those with the same code, the first is kept, in place: its key in
   // `keys_`, which takes over the list, and its code in `codes_`.
   std::size_t distinct = 0;
