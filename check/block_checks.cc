@@ -42,11 +42,40 @@ std::string up_effect(const Source& s, const WalkedBlock& r) {
   return effect_text(e, {std::to_string(up_line_of(s, r)), quoted(r.up.code)});
 }
 
+// The ends of full pages, each checked once for what the page leaves out.
+class PageEnds {
+ public:
+  explicit PageEnds(const Source& source) : s_(source) {}
+
+  // A full page leaves out the byte before the line feed that ends it: with
+  // CR LF lines that is the carriage return, and nothing is lost.
+  void check(std::size_t at, ReportList& reports) {
+    const std::string_view text = s_.text;
+    if (at + 1 >= text.size() || text[at + 1] != '\n' || !checked_.insert(at).second) return;
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') return;  // nothing the reader would see
+    std::size_t first = at;
+    if (s_.utf8) {
+      while (first > 0 && at - first < kLongestCharacter - 1 && continues_character(text[first])) --first;
+    }
+    std::string character = "\"" + shown(text.substr(first, at + 1 - first), s_.utf8) + "\"";
+    std::size_t line = s_.lines.number_at(at);
+    std::size_t column = s_.lines.column_at(first);
+    if (first == at) return reports.add(line, Fault::kPageEndDropsCharacter, {character}, column);
+    reports.add(line, Fault::kPageEndBreaksCharacter,
+                {character, "\"" + shown(text.substr(first, at - first), s_.utf8) + "\""}, column);
+  }
+
+ private:
+  const Source& s_;
+  std::set<std::size_t> checked_;
+};
+
 // The pass over the blocks; what it keeps lives as long as the pass.
 class BlockPass {
  public:
   BlockPass(const Source& source, const Walk& walk, const CheckOptions& options)
-      : s_(source), walk_(walk), options_(options) {}
+      : s_(source), walk_(walk), options_(options), page_ends_(source) {}
 
   Findings run() {
     for (const AuthorBlock& b : s_.structure.blocks) check_block(b);
@@ -73,7 +102,7 @@ class BlockPass {
     // Every page but the last ended at a continue prompt.
     if (r.pages > 1) {
       std::vector<Page> pages = walk_.pages(r);
-      for (std::size_t n = 0; n + 1 < pages.size(); ++n) check_page_end(pages[n].end);
+      for (std::size_t n = 0; n + 1 < pages.size(); ++n) page_ends_.check(pages[n].end, out_.reports);
     }
     check_steps(b, r);
   }
@@ -160,31 +189,12 @@ class BlockPass {
     if (b.choice != 0) out_.explained.add_stem(s_.lines.text(b.choice).substr(kDotAndLetter, kStemBytes));
   }
 
-  // A full page leaves out the byte before the line feed that ends it: with
-  // CR LF lines that is the carriage return, and nothing is lost.
-  void check_page_end(std::size_t at) {
-    const std::string_view text = s_.text;
-    if (at + 1 >= text.size() || text[at + 1] != '\n' || !page_ends_.insert(at).second) return;
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') return;  // nothing the reader would see
-    std::size_t first = at;
-    if (s_.utf8) {
-      while (first > 0 && at - first < kLongestCharacter - 1 && continues_character(text[first])) --first;
-    }
-    std::string character = "\"" + shown(text.substr(first, at + 1 - first), s_.utf8) + "\"";
-    std::size_t line = s_.lines.number_at(at);
-    std::size_t column = s_.lines.column_at(first);
-    if (first == at) return out_.reports.add(line, Fault::kPageEndDropsCharacter, {character}, column);
-    out_.reports.add(line, Fault::kPageEndBreaksCharacter,
-                     {character, "\"" + shown(text.substr(first, at - first), s_.utf8) + "\""}, column);
-  }
-
   const Source& s_;
   const Walk& walk_;
   const CheckOptions& options_;
   Findings out_;
   std::set<std::size_t> noted_firsts_;  // first definitions already noted
-  std::set<std::size_t> page_ends_;     // the page ends already checked
+  PageEnds page_ends_;
 };
 
 }  // namespace
