@@ -194,12 +194,60 @@ std::vector<SiteBlock> SiteBlocks::take(const SamePages& pages) {
   return blocks;
 }
 
+// The pages handed on to the sink, counted against the limit: the pages of
+// key waits, one page for each screen the same as another, and error pages.
+class SiteOutput {
+ public:
+  SiteOutput(PageSink& sink, std::size_t max_pages) : sink_(sink), same_(sink), max_pages_(max_pages) {}
+
+  // Hands the page on with Escape's link among its keys.
+  void emit(Pending& page);
+  // Hands on the page of an error screen the first time it is met; returns its name.
+  std::string error_page(PageText text);
+  std::vector<SiteBlock> take(SiteBlocks& blocks) const { return blocks.take(same_); }
+
+ private:
+  // Throws TooManyPages once the site holds more pages than the limit.
+  void check_count() const;
+
+  PageSink& sink_;
+  SamePages same_;
+  ErrorPages errors_;
+  std::size_t errors_written_ = 0;
+  std::size_t max_pages_;
+};
+
+// Escape ends the program at every key wait.
+void SiteOutput::emit(Pending& page) {
+  std::vector<KeyLink>& links = page.text.links;
+  links.push_back({kEscapeLinkKey, kEndPageName});
+  std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
+  if (!same_.take(page.name, page.text)) throw SinkStopped{};
+  check_count();
+}
+
+std::string SiteOutput::error_page(PageText text) {
+  bool fresh = false;
+  std::string name = errors_.name_of(text.rows, &fresh);
+  if (fresh) {
+    text.ended = true;
+    if (!sink_.take(name, text)) throw SinkStopped{};
+    ++errors_written_;
+    check_count();
+  }
+  return name;
+}
+
+void SiteOutput::check_count() const {
+  if (same_.handed_on() + errors_written_ > max_pages_) throw TooManyPages{};
+}
+
 // The pass runner: runs each pass of the browser, from a block's display to
 // the key waits of its prompt, and makes the page of every key wait it meets.
 class SiteBuilder {
  public:
   SiteBuilder(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink)
-      : console_(console), driver_(b, console), keys_(all_keys()), limits_(limits), sink_(sink), same_(sink) {}
+      : console_(console), driver_(b, console), keys_(all_keys()), limits_(limits), out_(sink, limits.max_pages) {}
 
   SiteBuild build();
 
@@ -232,25 +280,19 @@ class SiteBuilder {
   std::string queue_pass(const Start& s, std::string_view screen);
   std::string name_of(const WaitState& state) const;
   std::string first_page_of(const PassKey& pass, bool more) const;
-  void emit(Pending& page);
-  // Throws TooManyPages once the site holds more pages than the limit.
-  void check_count() const;
 
   ScreenConsole& console_;
   Driver driver_;
   std::vector<int> keys_;
   const SiteLimits& limits_;
-  PageSink& sink_;
-  SamePages same_;
+  SiteOutput out_;
   VtermScreen vterm_;
   std::set<WaitState> made_;
   std::optional<WaitState> first_state_;
-  std::size_t errors_written_ = 0;
   std::deque<Pass> queue_;  // the passes still to run
   // Each pass queued: whether its block's display waits at a continue
   // prompt first, which names its first page.
   std::map<PassKey, bool> passes_;
-  ErrorPages errors_;
   SiteBlocks blocks_;
   Shown shown_;
 };
@@ -278,7 +320,7 @@ SiteBuild SiteBuilder::build() {
     result.end = SiteBuild::End::kStopped;
     return result;
   }
-  result.blocks = blocks_.take(same_);
+  result.blocks = out_.take(blocks_);
   return result;
 }
 
@@ -294,7 +336,7 @@ void SiteBuilder::run_pass(const Pass& pass) {
   if (first_page.empty()) first_page = prompt.target;
   if (before) {
     before->text.links.push_back({kGoOnKey, prompt.target});
-    emit(*before);
+    out_.emit(*before);
   }
   if (feed && !first_page.empty()) {
     bool as_at_start = first_state_ && pass_key(pass.start).show_code == first_state_->show_code;
@@ -314,7 +356,7 @@ std::string SiteBuilder::show_block(const Pass& pass, std::optional<Pending>& be
       // Any key there goes on to the next page.
       if (before) {
         before->text.links.push_back({kGoOnKey, page.name});
-        emit(*before);
+        out_.emit(*before);
       }
       before = std::move(page);
     }
@@ -384,16 +426,8 @@ Outcome SiteBuilder::error_page() {
   console_.settle();
   PageText text;
   text.rows = vterm_.rows_after(console_.screen_bytes());
-  bool fresh = false;
-  std::string name = errors_.name_of(text.rows, &fresh);
-  if (fresh) {
-    text.title = shown_.title;
-    text.ended = true;
-    if (!sink_.take(name, text)) throw SinkStopped{};
-    ++errors_written_;
-    check_count();
-  }
-  return {Outcome::Kind::kError, name, std::nullopt};
+  text.title = shown_.title;
+  return {Outcome::Kind::kError, out_.error_page(std::move(text)), std::nullopt};
 }
 
 void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
@@ -415,7 +449,7 @@ void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
     }
   }
   page.text.ends_on_dead_key = up_ends;
-  emit(page);
+  out_.emit(page);
 }
 
 Pending SiteBuilder::make_page(const WaitState& state) {
@@ -457,20 +491,6 @@ std::string SiteBuilder::name_of(const WaitState& state) const {
 
 std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
   return name_of(state_of(pass, more ? Wait::kContinue : Wait::kPrompt, 0));
-}
-
-// Hands the page on with Escape's link among its keys: Escape ends the
-// program at every key wait.
-void SiteBuilder::emit(Pending& page) {
-  std::vector<KeyLink>& links = page.text.links;
-  links.push_back({kEscapeLinkKey, kEndPageName});
-  std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
-  if (!same_.take(page.name, page.text)) throw SinkStopped{};
-  check_count();
-}
-
-void SiteBuilder::check_count() const {
-  if (same_.handed_on() + errors_written_ > limits_.max_pages) throw TooManyPages{};
 }
 
 }  // namespace
