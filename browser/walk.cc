@@ -75,9 +75,13 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8)
     : Walk(document, codes, utf8, dot_line_table(document)) {}
 
 Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, DotLineTable table)
-    : document_(document), codes_(codes), utf8_(utf8), length_(document_length(document)), table_(std::move(table)) {
+    : document_(document),
+      codes_(codes),
+      utf8_(utf8),
+      length_(document_length(document)),
+      table_(std::move(table)),
+      slots_(codes.with_prefix("")) {
   index_lines();
-  index_codes();
   walk_blocks();
   reach_blocks();
 }
@@ -147,13 +151,13 @@ static_assert(kChildPrefixBytes == sizeof(std::uint32_t) && kCodeBytes == kChild
 // The slot of `bytes` (a code, or a child prefix), or the empty slot where
 // it would go. A slot holds a code: it is the slot of its five bytes, or of
 // its first four.
-std::size_t Walk::slot_of(std::string_view bytes) const {
-  std::span<const IndexedCode> all = all_codes_;
-  std::size_t mask = code_slots_.size() - 1;
+std::size_t CodeSlots::slot_of(std::string_view bytes) const {
+  std::span<const IndexedCode> all = all_;
+  std::size_t mask = slots_.size() - 1;
   // The top bits of the product, where every bit of the key has a say.
-  int shift = 64 - std::countr_zero(code_slots_.size());
+  int shift = 64 - std::countr_zero(slots_.size());
   for (std::size_t slot = (key_of(bytes) * 0x9E3779B97F4A7C15u) >> shift & mask;; slot = (slot + 1) & mask) {
-    std::uint16_t at = code_slots_[slot];
+    std::uint16_t at = slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;
     // The first four bytes, then the fifth for a code.
@@ -165,32 +169,37 @@ std::size_t Walk::slot_of(std::string_view bytes) const {
 
 // Every code, and a code of each child prefix; the table is at least twice
 // as big as what it holds, so a probe stops soon.
-void Walk::index_codes() {
-  all_codes_ = codes_.with_prefix("");
-  std::span<const IndexedCode> all = all_codes_;
+CodeSlots::CodeSlots(std::span<const IndexedCode> all) : all_(all) {
   std::size_t size = 1;
   while (size < 4 * all.size() + 2) size *= 2;
-  code_slots_.assign(size, 0);
+  slots_.assign(size, 0);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    code_slots_[slot_of(all[i].code)] = static_cast<std::uint16_t>(i + 1);
+    slots_[slot_of(all[i].code)] = static_cast<std::uint16_t>(i + 1);
     std::size_t slot = slot_of(all[i].code.substr(0, kChildPrefixBytes));
-    if (code_slots_[slot] == 0) code_slots_[slot] = static_cast<std::uint16_t>(i + 1);
+    if (slots_[slot] == 0) slots_[slot] = static_cast<std::uint16_t>(i + 1);
   }
+}
+
+std::size_t CodeSlots::index_of(std::string_view code) const {
+  std::uint16_t at = slots_[slot_of(code)];
+  return at != 0 && all_[at - 1u].code == code ? at : 0;
 }
 
 const WalkedBlock* Walk::find(std::string_view code) const {
   if (code.size() != kCodeBytes) return nullptr;
-  std::uint16_t at = code_slots_[slot_of(code)];
-  if (at == 0) return nullptr;
-  const IndexedCode& c = all_codes_[at - 1u];
-  if (c.code != code || record_of_code_[at - 1u] == 0) return nullptr;
+  std::size_t at = slots_.index_of(code);
+  if (at == 0 || record_of_code_[at - 1u] == 0) return nullptr;
   return &record(record_of_code_[at - 1u] - 1u);
 }
 
 std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
   if (prefix.size() != kChildPrefixBytes) return codes_.with_prefix(prefix);
-  std::uint16_t at = code_slots_[slot_of(prefix)];
-  std::span<const IndexedCode> all = all_codes_;
+  return slots_.with_prefix(prefix);
+}
+
+std::span<const IndexedCode> CodeSlots::with_prefix(std::string_view prefix) const {
+  std::uint16_t at = slots_[slot_of(prefix)];
+  std::span<const IndexedCode> all = all_;
   if (at == 0 || all[at - 1u].code.substr(0, kChildPrefixBytes) != prefix) return {};
   // The slot holds some code with the prefix; the codes with it stand together.
   std::size_t first = at - 1u;
@@ -269,14 +278,15 @@ void Walk::walk_blocks() {
   block_of_line_.assign(feeds.size(), 0);
   reader_of_line_.assign(feeds.size(), 0);
   // For each code, for now, 1 + the line its line feed opens.
-  record_of_code_.assign(all_codes_.size(), 0);
-  for (std::size_t i = 0; i < all_codes_.size(); ++i) {
-    std::size_t line = feeds_before_.before(all_codes_[i].feed);
-    if (line >= feeds.size() || feeds[line] != all_codes_[i].feed) continue;
+  std::span<const IndexedCode> all = slots_.all();
+  record_of_code_.assign(all.size(), 0);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::size_t line = feeds_before_.before(all[i].feed);
+    if (line >= feeds.size() || feeds[line] != all[i].feed) continue;
     block_of_line_[line] = 1;
     record_of_code_[i] = static_cast<std::uint16_t>(line + 1);
   }
-  records_.feeds.reserve(all_codes_.size());
+  records_.feeds.reserve(all.size());
   for (std::size_t line = 0; line < feeds.size(); ++line) {
     if (block_of_line_[line] == 0) continue;
     records_.feeds.push_back(static_cast<std::uint16_t>(feeds[line]));

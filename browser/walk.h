@@ -147,6 +147,28 @@ struct DotLineTable {
 /// The table of `document`, in one pass over its bytes.
 DotLineTable dot_line_table(const DocumentBytes& document);
 
+/// An open-addressed table over an index's codes: for each slot, 1 + the
+/// index of the code with that five-byte key, or of a code with that
+/// four-byte prefix; 0 when empty. A key holds its byte count above its
+/// bytes, so a code's and a prefix's keys never meet.
+class CodeSlots {
+ public:
+  /// The table over `all`, every code of an index in byte order, which must outlive it.
+  explicit CodeSlots(std::span<const IndexedCode> all);
+
+  std::span<const IndexedCode> all() const { return all_; }
+  /// 1 + the index in `all()` of `code` (five bytes); 0 when it holds none.
+  std::size_t index_of(std::string_view code) const;
+  /// The codes of `all()` that begin with `prefix` (four bytes).
+  std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
+
+ private:
+  std::size_t slot_of(std::string_view bytes) const;
+
+  std::span<const IndexedCode> all_;
+  std::vector<std::uint16_t> slots_;
+};
+
 /// What the browser does with one document: every block's record, the step
 /// from every choice line and up line, and the reach. A walk is only read
 /// once made, but it makes each block's record when that is first asked
@@ -234,8 +256,6 @@ class Walk {
   std::size_t reach_index(std::size_t feed);
   std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
-  void index_codes();
-  std::size_t slot_of(std::string_view bytes) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
@@ -271,12 +291,7 @@ class Walk {
   // `find_block` finds for it; 0 when its line feed is not in the table.
   std::vector<std::uint16_t> record_of_code_;
   static_assert(kDocumentSpace < 0xFFFF);
-  // An open-addressed table over the index's codes: for each slot, 1 + the
-  // index of the code with that five-byte key, or of a code with that
-  // four-byte prefix; 0 when empty. A key holds its byte count above its
-  // bytes, so a code's and a prefix's keys never meet.
-  std::vector<std::uint16_t> code_slots_;
-  std::span<const IndexedCode> all_codes_;  // every code of the index, in byte order
+  CodeSlots slots_;  // every code of the index, hashed
   // The blocks keys reach, by the index of their records, in the order the
   // reach meets them: what the outline is made from.
   std::vector<std::uint16_t> reach_order_;
