@@ -79,14 +79,24 @@ Walk::Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8, Dot
       codes_(codes),
       utf8_(utf8),
       length_(document_length(document)),
-      table_(std::move(table)),
+      lines_(document, std::move(table)),
       slots_(codes.with_prefix("")) {
-  index_lines();
   walk_blocks();
   reach_blocks();
 }
 
-std::string_view Walk::text() const { return {reinterpret_cast<const char*>(document_.data()), length_}; }
+// The tables every display and step reads, so that none searches: how many
+// line feeds stand before each byte, and from each line feed on, where the
+// next choice line and up line are.
+WalkLines::WalkLines(const DocumentBytes& document, DotLineTable table)
+    : document_(document), length_(document_length(document)), table_(std::move(table)) {
+  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  feeds_before_ = FeedCount(feeds, length_ + 2);
+  next_choice_ = next_of(feeds, table_.choice_lines);
+  next_up_ = next_of(feeds, table_.up_lines);
+}
+
+std::string_view WalkLines::text() const { return {reinterpret_cast<const char*>(document_.data()), length_}; }
 
 std::string Walk::top_code() { return std::string(kCodeBytes, kConfigChars[kFillerLetter]); }
 
@@ -94,8 +104,8 @@ const WalkedBlock* Walk::top() const { return find(top_code()); }
 
 const WalkedBlock* Walk::block_at(std::size_t feed) const {
   if (feed >= length_) return nullptr;
-  std::size_t line = feeds_before_.before(feed);
-  if (line >= table_.line_feeds.size() || table_.line_feeds[line] != feed || block_of_line_[line] == 0) return nullptr;
+  std::size_t line = lines_.before(feed);
+  if (line >= lines_.feeds().size() || lines_.feeds()[line] != feed || block_of_line_[line] == 0) return nullptr;
   return &record(block_of_line_[line] - 1u);
 }
 
@@ -119,14 +129,14 @@ WalkedBlock& Walk::record(std::size_t i) const {
   WalkedBlock& b = records_.made_record(made);
   b.feed = records_.feeds[i];
   b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
-  display(b);
+  lines_.display(b);
   b.down = down_step_at(b.shown_end);
   b.up = up_step_at(b.shown_end);
   b.title = title_of(b.feed, b.shown_end);
   // The step from each line it reads is its own.
   for (const Step* s : {&b.down, &b.up}) {
     if (s->kind == StepKind::kNone) continue;
-    std::uint16_t& reader = reader_of_line_[feeds_before_.before(s->feed)];
+    std::uint16_t& reader = reader_of_line_[lines_.before(s->feed)];
     if (reader == 0) reader = static_cast<std::uint16_t>(i + 1);
   }
   return b;
@@ -217,7 +227,7 @@ std::span<const IndexedCode> CodeSlots::with_prefix(std::string_view prefix) con
 // after an empty line (the look-ahead declines to turn the page). Else the page is full: it stops a byte short of its 24th line feed,
 // and the next one starts at its n-th line feed, n the first from 2 at which
 // the 23 that follow reach the choice line or the end marker, at most 23.
-Walk::PageStep Walk::page_from(std::size_t first) const {
+WalkLines::PageStep WalkLines::page_from(std::size_t first) const {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
   std::size_t count = feeds.size();
   std::size_t choice = next_choice_[first];
@@ -230,9 +240,11 @@ Walk::PageStep Walk::page_from(std::size_t first) const {
 }
 
 // The index of the first counted line feed of a block's first page.
-std::size_t Walk::first_counted(const WalkedBlock& b) const { return feeds_before_.before(b.feed + kHeaderBytes + 1); }
+std::size_t WalkLines::first_counted(const WalkedBlock& b) const {
+  return feeds_before_.before(b.feed + kHeaderBytes + 1);
+}
 
-std::vector<Page> Walk::pages(const WalkedBlock& b) const {
+std::vector<Page> WalkLines::pages(const WalkedBlock& b) const {
   std::vector<Page> out;
   if (b.pages == 0) return out;
   std::size_t start = b.feed + kHeaderBytes;
@@ -249,7 +261,7 @@ std::vector<Page> Walk::pages(const WalkedBlock& b) const {
 // that turn a full 23 line feeds on are counted at once: a page does so
 // whenever 45 or more line feeds lie between its first one and the choice
 // line or the end; only the last two pages need a look.
-void Walk::display(WalkedBlock& b) const {
+void WalkLines::display(WalkedBlock& b) const {
   std::size_t start = b.feed + kHeaderBytes;
   b.shown_end = start;
   if (start >= length_) return;
@@ -274,14 +286,14 @@ void Walk::display(WalkedBlock& b) const {
 // file order, which the line feeds give without a sort. Their records are
 // made as they are asked for.
 void Walk::walk_blocks() {
-  const std::vector<std::size_t>& feeds = table_.line_feeds;
+  const std::vector<std::size_t>& feeds = lines_.feeds();
   block_of_line_.assign(feeds.size(), 0);
   reader_of_line_.assign(feeds.size(), 0);
   // For each code, for now, 1 + the line its line feed opens.
   std::span<const IndexedCode> all = slots_.all();
   record_of_code_.assign(all.size(), 0);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    std::size_t line = feeds_before_.before(all[i].feed);
+    std::size_t line = lines_.before(all[i].feed);
     if (line >= feeds.size() || feeds[line] != all[i].feed) continue;
     block_of_line_[line] = 1;
     record_of_code_[i] = static_cast<std::uint16_t>(line + 1);
@@ -299,35 +311,25 @@ void Walk::walk_blocks() {
   records_.chunks.reserve(records_.feeds.size() / Records::kChunk + 1);
 }
 
-// The tables every display and step reads, so that none searches: how many
-// line feeds stand before each byte, and from each line feed on, where the
-// next choice line and up line are.
-void Walk::index_lines() {
-  const std::vector<std::size_t>& feeds = table_.line_feeds;
-  feeds_before_ = FeedCount(feeds, length_ + 2);
-  next_choice_ = next_of(feeds, table_.choice_lines);
-  next_up_ = next_of(feeds, table_.up_lines);
-}
-
 // The block whose record has a step that reads the line at `feed`, or null.
 const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
-  std::size_t line = feeds_before_.before(feed);
-  if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
+  std::size_t line = lines_.before(feed);
+  if (line >= reader_of_line_.size() || lines_.feeds()[line] != feed || reader_of_line_[line] == 0) return nullptr;
   return &records_.made_record(records_.made[reader_of_line_[line] - 1u]);
 }
 
 // Each step scans forward from a few bytes back for the first line of its
 // kind whose line feed lies after where it starts; the table holds them in order.
-std::size_t Walk::first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos,
-                                   std::size_t reach) const {
+std::size_t WalkLines::first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos,
+                                        std::size_t reach) const {
   std::size_t from = text_pos - std::min(text_pos, reach);
   if (from >= length_) return kNoDotLine;  // the scan starts on the end marker
   std::size_t line = next[feeds_before_.before(from + 1)];
   return line < table_.line_feeds.size() ? table_.line_feeds[line] : kNoDotLine;
 }
 
-Step Walk::down_step_at(std::size_t text_pos) const {
+Step WalkLines::down_step_at(std::size_t text_pos) const {
   std::size_t feed = first_line_after(next_choice_, text_pos, kDownReach);
   if (feed == kNoDotLine) return {};
   std::string prefix(kChildPrefixBytes, kConfigChars[kFillerLetter]);
@@ -337,7 +339,7 @@ Step Walk::down_step_at(std::size_t text_pos) const {
   return {StepKind::kCode, feed, prefix};
 }
 
-Step Walk::up_step_at(std::size_t text_pos) const {
+Step WalkLines::up_step_at(std::size_t text_pos) const {
   std::size_t feed = first_line_after(next_up_, text_pos, kUpReach);
   if (feed == kNoDotLine) return {};
   if (is_top_marker(document_, feed)) return {StepKind::kTopMarker, feed, ""};
@@ -409,7 +411,7 @@ void Walk::reach_blocks() {
 
 // The outline index of the block at `feed`, which is added (and queued) when new.
 std::size_t Walk::reach_index(std::size_t feed) {
-  std::size_t i = block_of_line_[feeds_before_.before(feed)] - 1u;
+  std::size_t i = block_of_line_[lines_.before(feed)] - 1u;
   WalkedBlock& b = record(i);
   if (b.reach) return *b.reach;
   b.reach = reach_order_.size();

@@ -59,13 +59,13 @@ struct Page {
 /// What the browser does with a block that `find_block` finds at its header
 /// line: one for each code some dot line holds, at the first such line.
 struct WalkedBlock {
-  std::size_t feed = 0;   ///< the line feed in front of its header line, where `find_block` leaves `text_pos`
-  std::string code;       ///< the five bytes after the header line's "."
-  std::string title;      ///< its first shown line that holds more than blanks, as the document holds it, trimmed
-  int pages = 0;          ///< the screens its display clears: 0 when its text starts at the end marker
+  std::size_t feed = 0;       ///< the line feed in front of its header line, where `find_block` leaves `text_pos`
+  std::string code;           ///< the five bytes after the header line's "."
+  std::string title;          ///< its first shown line that holds more than blanks, as the document holds it, trimmed
+  int pages = 0;              ///< the screens its display clears: 0 when its text starts at the end marker
   std::size_t shown_end = 0;  ///< where the display leaves `text_pos`
-  Step down;              ///< what every key but the command keys does at its prompt
-  Step up;                ///< what "z" (and the help key) does at its prompt
+  Step down;                  ///< what every key but the command keys does at its prompt
+  Step up;                    ///< what "z" (and the help key) does at its prompt
   /// Its index in the walk's outline; nullopt when no key reaches it from the top block.
   std::optional<std::size_t> reach;
 
@@ -79,8 +79,9 @@ struct ReachedBlock {
   std::string title;     ///< as `WalkedBlock::title`
   /// Each key that selects a child here and the child's index in the outline, in byte order.
   std::vector<std::pair<unsigned char, std::size_t>> children;
-  Step up;                               ///< what "z" does here
-  std::optional<std::size_t> up_target;  ///< up is kCode: the index of the block "z" leads to; nullopt when it is missing
+  Step up;  ///< what "z" does here
+  std::optional<std::size_t>
+      up_target;  ///< up is kCode: the index of the block "z" leads to; nullopt when it is missing
   /// How many keys of reached blocks select it (its places in the outline
   /// beside the first; the top block counts one more, for the start).
   int reaches = 0;
@@ -130,8 +131,8 @@ class FeedCount {
   }
 
  private:
-  std::vector<std::uint64_t> bits_;     // bit p % 64 of word p / 64: a position stands at p
-  std::vector<std::uint32_t> counts_;   // for each word, the positions in the words before it
+  std::vector<std::uint64_t> bits_;    // bit p % 64 of word p / 64: a position stands at p
+  std::vector<std::uint32_t> counts_;  // for each word, the positions in the words before it
   std::size_t total_ = 0;
 };
 
@@ -169,6 +170,46 @@ class CodeSlots {
   std::vector<std::uint16_t> slots_;
 };
 
+/// The lines of one document as the browser pages and steps over them: the
+/// table of its lines and, from each byte, how many line feeds stand before
+/// it and where the next choice line and up line are, so that none searches.
+class WalkLines {
+ public:
+  /// The lines of `document` (which must outlive them), from its `table`.
+  WalkLines(const DocumentBytes& document, DotLineTable table);
+
+  const std::vector<std::size_t>& feeds() const { return table_.line_feeds; }
+  /// How many line feeds stand before `pos`.
+  std::size_t before(std::size_t pos) const { return feeds_before_.before(pos); }
+  /// The document up to its end marker.
+  std::string_view text() const;
+  /// Every page of `b`'s display, in order: `b.pages` of them.
+  std::vector<Page> pages(const WalkedBlock& b) const;
+  /// Sets where the display of `b` leaves off and how many pages it shows.
+  void display(WalkedBlock& b) const;
+  /// The step a key takes, and the step "z" takes, at the prompt with the display left at `text_pos`.
+  Step down_step_at(std::size_t text_pos) const;
+  Step up_step_at(std::size_t text_pos) const;
+
+ private:
+  // One page of a display whose first counted line feed is `table_.line_feeds[first]`.
+  struct PageStep {
+    bool last;         // the display ends with this page
+    std::size_t end;   // the first byte the page does not show
+    std::size_t next;  // !last: the index of the next page's first counted line feed
+  };
+  PageStep page_from(std::size_t first) const;
+  std::size_t first_counted(const WalkedBlock& b) const;
+  std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
+
+  const DocumentBytes& document_;
+  std::size_t length_;  // the bytes before the end marker
+  DotLineTable table_;
+  FeedCount feeds_before_;                  // how many line feeds stand before each byte
+  std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
+  std::vector<std::uint16_t> next_up_;      // and of the first up line
+};
+
 /// What the browser does with one document: every block's record, the step
 /// from every choice line and up line, and the reach. A walk is only read
 /// once made, but it makes each block's record when that is first asked
@@ -186,7 +227,7 @@ class Walk {
   const DocumentBytes& document() const { return document_; }
   const CodeIndex& codes() const { return codes_; }
   /// The document up to its end marker.
-  std::string_view text() const;
+  std::string_view text() const { return lines_.text(); }
   /// True when the browser shows the document as UTF-8.
   bool utf8() const { return utf8_; }
 
@@ -204,14 +245,14 @@ class Walk {
   const WalkedBlock* find(std::string_view code) const;
 
   /// Every page of `b`'s display, in order: `b.pages` of them.
-  std::vector<Page> pages(const WalkedBlock& b) const;
+  std::vector<Page> pages(const WalkedBlock& b) const { return lines_.pages(b); }
 
   /// The down step a key takes at the prompt with the display left at
   /// `text_pos` (its scan starts seven bytes back).
-  Step down_step_at(std::size_t text_pos) const;
+  Step down_step_at(std::size_t text_pos) const { return lines_.down_step_at(text_pos); }
   /// The up step "z" takes at the prompt with the display left at `text_pos`
   /// (its scan starts five bytes back).
-  Step up_step_at(std::size_t text_pos) const;
+  Step up_step_at(std::size_t text_pos) const { return lines_.up_step_at(text_pos); }
   /// The step the browser takes from the choice line whose line feed is at
   /// `feed` when the display stops just before it (as the block that reads it does).
   Step step_from_choice_line(std::size_t feed) const;
@@ -239,33 +280,22 @@ class Walk {
   bool reached(std::size_t feed) const;
 
  private:
-  // One page of a display whose first counted line feed is `table_.line_feeds[first]`.
-  struct PageStep {
-    bool last;         // the display ends with this page
-    std::size_t end;   // the first byte the page does not show
-    std::size_t next;  // !last: the index of the next page's first counted line feed
-  };
-  PageStep page_from(std::size_t first) const;
-  std::size_t first_counted(const WalkedBlock& b) const;
-  void display(WalkedBlock& b) const;
-  void index_lines();
   void walk_blocks();
   WalkedBlock& record(std::size_t i) const;
   const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
   std::size_t reach_index(std::size_t feed);
-  std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
   bool utf8_;
-  std::size_t length_;                    // the bytes before the end marker
-  DotLineTable table_;
+  std::size_t length_;  // the bytes before the end marker
+  WalkLines lines_;
   // The blocks' records, each made when it is first asked for: a document of
   // thousands of dot lines holds as many blocks, and a program asks for few.
   struct Records {
-    std::vector<std::uint16_t> feeds;                // each block's header line feed, in file order
+    std::vector<std::uint16_t> feeds;  // each block's header line feed, in file order
     // For each block, 1 + the index of its record in the order made, once made; else 0.
     std::vector<std::uint16_t> made;
     // The records in the order made, a chunk at a time: a record stays
@@ -275,15 +305,12 @@ class Walk {
     std::size_t count = 0;
     /// The record `made` (1 + its index in the order made) names.
     WalkedBlock& made_record(std::size_t made) const { return chunks[(made - 1) / kChunk][(made - 1) % kChunk]; }
-    std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
+    std::vector<WalkedBlock> all;  // a copy of every record, once `blocks` is asked for
   };
   mutable Records records_;
   // For each line feed, 1 + the index of the first block whose record has a
   // down or up step that reads the line it opens, or 0.
   mutable std::vector<std::uint16_t> reader_of_line_;
-  FeedCount feeds_before_;                 // how many line feeds stand before each byte
-  std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
-  std::vector<std::uint16_t> next_up_;      // and of the first up line
   // For each line feed, 1 + the index of the block whose header line it opens; else 0.
   // Line feeds, and blocks, are fewer than the bytes, which this counts.
   std::vector<std::uint16_t> block_of_line_;
