@@ -124,7 +124,9 @@ const std::vector<WalkedBlock>& Walk::blocks() const {
 WalkedBlock& Walk::record(std::size_t i) const {
   std::uint16_t& made = records_.made[i];
   if (made != 0) return records_.made_record(made);
-  if (records_.count % Records::kChunk == 0) records_.chunks.push_back(std::make_unique<WalkedBlock[]>(Records::kChunk));
+  if (records_.count % WalkRecords::kChunk == 0) {
+    records_.chunks.push_back(std::make_unique<WalkedBlock[]>(WalkRecords::kChunk));
+  }
   made = static_cast<std::uint16_t>(++records_.count);
   WalkedBlock& b = records_.made_record(made);
   b.feed = records_.feeds[i];
@@ -132,7 +134,7 @@ WalkedBlock& Walk::record(std::size_t i) const {
   lines_.display(b);
   b.down = down_step_at(b.shown_end);
   b.up = up_step_at(b.shown_end);
-  b.title = title_of(b.feed, b.shown_end);
+  b.title = lines_.title_of(b.feed, b.shown_end);
   // The step from each line it reads is its own.
   for (const Step* s : {&b.down, &b.up}) {
     if (s->kind == StepKind::kNone) continue;
@@ -308,7 +310,7 @@ void Walk::walk_blocks() {
     if (r != 0) r = block_of_line_[r - 1u];
   }
   records_.made.assign(records_.feeds.size(), 0);
-  records_.chunks.reserve(records_.feeds.size() / Records::kChunk + 1);
+  records_.chunks.reserve(records_.feeds.size() / WalkRecords::kChunk + 1);
 }
 
 // The block whose record has a step that reads the line at `feed`, or null.
@@ -376,7 +378,7 @@ bool Walk::reached(std::size_t feed) const {
 }
 
 // The first line of the block text up to where the display stops that holds more than blanks.
-std::string Walk::title_of(std::size_t feed, std::size_t shown_end) const {
+std::string WalkLines::title_of(std::size_t feed, std::size_t shown_end) const {
   std::size_t from = feed + kHeaderBytes;
   const std::string_view all = text();
   while (from < shown_end && from < all.size()) {
@@ -419,32 +421,43 @@ std::size_t Walk::reach_index(std::size_t feed) {
   return *b.reach;
 }
 
-const Outline& Walk::outline() const {
-  if (outline_made_) return outline_;
-  outline_made_ = true;
-  outline_.utf8 = utf8_;
-  std::vector<ReachedBlock>& blocks = outline_.blocks;
-  blocks.reserve(reach_order_.size());
-  for (std::uint16_t i : reach_order_) {
-    const WalkedBlock& b = record(i);
+namespace {
+
+// The outline of the blocks reached, each at `feeds` (in the order the reach
+// met them), with the keys and up lines that lead between them.
+Outline outline_of(const Walk& walk, const std::vector<std::size_t>& feeds) {
+  Outline outline;
+  outline.utf8 = walk.utf8();
+  std::vector<ReachedBlock>& blocks = outline.blocks;
+  blocks.reserve(feeds.size());
+  for (std::size_t feed : feeds) {
+    const WalkedBlock& b = *walk.block_at(feed);
     blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
   }
   if (!blocks.empty()) ++blocks[0].reaches;
   for (std::size_t index = 0; index < blocks.size(); ++index) {
-    const WalkedBlock& b = record(reach_order_[index]);
+    const WalkedBlock& b = *walk.block_at(feeds[index]);
     ReachedBlock& entry = blocks[index];
     if (b.down.kind == StepKind::kCode) {
-      for (const IndexedCode& c : with_prefix(b.down.code)) {
+      for (const IndexedCode& c : walk.with_prefix(b.down.code)) {
         unsigned char key = static_cast<unsigned char>(c.code.back());
         if (command_key_of(key) != nullptr) continue;
-        std::size_t child = *block_at(c.feed)->reach;
+        std::size_t child = *walk.block_at(c.feed)->reach;
         entry.children.emplace_back(key, child);
         ++blocks[child].reaches;
       }
     }
     if (b.up.kind != StepKind::kCode) continue;
-    if (const WalkedBlock* target = find(b.up.code)) entry.up_target = *target->reach;
+    if (const WalkedBlock* target = walk.find(b.up.code)) entry.up_target = *target->reach;
   }
+  return outline;
+}
+
+}  // namespace
+
+const Outline& Walk::outline() const {
+  if (!outline_made_) outline_ = outline_of(*this, reached_feeds());
+  outline_made_ = true;
   return outline_;
 }
 

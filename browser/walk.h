@@ -183,6 +183,8 @@ class WalkLines {
   std::size_t before(std::size_t pos) const { return feeds_before_.before(pos); }
   /// The document up to its end marker.
   std::string_view text() const;
+  /// The first line of the text of the block at `feed` up to `shown_end` that holds more than blanks.
+  std::string title_of(std::size_t feed, std::size_t shown_end) const;
   /// Every page of `b`'s display, in order: `b.pages` of them.
   std::vector<Page> pages(const WalkedBlock& b) const;
   /// Sets where the display of `b` leaves off and how many pages it shows.
@@ -208,6 +210,22 @@ class WalkLines {
   FeedCount feeds_before_;                  // how many line feeds stand before each byte
   std::vector<std::uint16_t> next_choice_;  // for each line feed, the index of the first choice line from it on
   std::vector<std::uint16_t> next_up_;      // and of the first up line
+};
+
+/// A walk's blocks' records, each made when it is first asked for: a document of
+/// thousands of dot lines holds as many blocks, and a program asks for few.
+struct WalkRecords {
+  std::vector<std::uint16_t> feeds;  // each block's header line feed, in file order
+  // For each block, 1 + the index of its record in the order made, once made; else 0.
+  std::vector<std::uint16_t> made;
+  // The records in the order made, a chunk at a time: a record stays
+  // where it was made, and small chunks reuse memory freed before.
+  static constexpr std::size_t kChunk = 32;
+  std::vector<std::unique_ptr<WalkedBlock[]>> chunks;
+  std::size_t count = 0;
+  /// The record `made` (1 + its index in the order made) names.
+  WalkedBlock& made_record(std::size_t made) const { return chunks[(made - 1) / kChunk][(made - 1) % kChunk]; }
+  std::vector<WalkedBlock> all;  // a copy of every record, once `blocks` is asked for
 };
 
 /// What the browser does with one document: every block's record, the step
@@ -285,29 +303,13 @@ class Walk {
   const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
   std::size_t reach_index(std::size_t feed);
-  std::string title_of(std::size_t feed, std::size_t shown_end) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
   bool utf8_;
   std::size_t length_;  // the bytes before the end marker
   WalkLines lines_;
-  // The blocks' records, each made when it is first asked for: a document of
-  // thousands of dot lines holds as many blocks, and a program asks for few.
-  struct Records {
-    std::vector<std::uint16_t> feeds;  // each block's header line feed, in file order
-    // For each block, 1 + the index of its record in the order made, once made; else 0.
-    std::vector<std::uint16_t> made;
-    // The records in the order made, a chunk at a time: a record stays
-    // where it was made, and small chunks reuse memory freed before.
-    static constexpr std::size_t kChunk = 32;
-    std::vector<std::unique_ptr<WalkedBlock[]>> chunks;
-    std::size_t count = 0;
-    /// The record `made` (1 + its index in the order made) names.
-    WalkedBlock& made_record(std::size_t made) const { return chunks[(made - 1) / kChunk][(made - 1) % kChunk]; }
-    std::vector<WalkedBlock> all;  // a copy of every record, once `blocks` is asked for
-  };
-  mutable Records records_;
+  mutable WalkRecords records_;
   // For each line feed, 1 + the index of the first block whose record has a
   // down or up step that reads the line it opens, or 0.
   mutable std::vector<std::uint16_t> reader_of_line_;
