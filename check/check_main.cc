@@ -15,6 +15,7 @@
 #include "check/reports.h"
 #include "text/shown.h"
 #include "check/tree_view.h"
+#include "release/version.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,7 +44,7 @@ constexpr char kUsageMore[] =
     "Exit status: 0 when no file has an error, 1 when one has, 2 when a file\n"
     "cannot be read, the output cannot be written or the command line is wrong.\n";
 
-constexpr char kVersion[] = "dotmenu-check version 1.1\n";
+constexpr char kVersion[] = "dotmenu-check version " DOTMENU_RELEASE_VERSION "\n";
 constexpr char kProgram[] = "dotmenu-check";
 // The FILE that stands for standard input, and the name its reports give it.
 constexpr char kStandardInput[] = "-";
