@@ -1,28 +1,18 @@
-// dotmenu-check: reports what in a document makes the browser do other than
-// its author meant, and draws the tree the browser reaches. main() only
-// reads the command line and the files and writes the reports.
+#include "check/check_run.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "browser/document.h"
 #include "check/checker.h"
 #include "check/reports.h"
-#include "text/shown.h"
 #include "check/tree_view.h"
 #include "release/version.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include "console/windows.h"
-#endif
+#include "text/shown.h"
 
 namespace {
 
@@ -163,14 +153,12 @@ std::string load_failure(dotmenu::LoadError e, const std::string& name) {
   return "";
 }
 
+// How the platform's loader leaves errno after a failed load; set by run_check.
+dotmenu::LoadErrno platform_errno = nullptr;
+
 // The system's reason for the failure `e` of a load that left errno `error`.
-std::string failure_reason([[maybe_unused]] dotmenu::LoadError e, int error) {
-#ifdef _WIN32
-  // Windows refuses to open a directory, which the loader then tells by its
-  // attributes and reports as one it cannot read.
-  if (e == dotmenu::LoadError::kCannotRead && error == EACCES) error = EISDIR;
-#else
-#endif
+std::string failure_reason(dotmenu::LoadError e, int error) {
+  error = platform_errno(e, error);
   return std::strerror(error != 0 ? error : EIO);
 }
 
@@ -213,8 +201,12 @@ int finish(int status) {
   return status;
 }
 
-// The whole program over its arguments, argument 0 included; returns the exit status.
-int run(const std::vector<std::string>& args) {
+}  // namespace
+
+namespace dotmenu {
+
+int run_check(const std::vector<std::string>& args, LoadErrno load_errno) {
+  platform_errno = load_errno;
   CommandLine c = read_command_line(args);
   if (c.info) return finish(kClean);
   if (!c.error.empty()) {
@@ -227,20 +219,4 @@ int run(const std::vector<std::string>& args) {
   return finish(status);
 }
 
-}  // namespace
-
-#ifdef _WIN32
-// Arguments come as UTF-16 and go on as UTF-8, the names files are opened
-// by; reports keep their lone line feeds, and a document read from standard
-// input keeps its carriage returns.
-int wmain(int argc, wchar_t** argv) {
-  dotmenu::binary_standard_streams();
-  _setmode(_fileno(stdin), _O_BINARY);
-  return run(dotmenu::utf8_arguments(argc, argv));
-}
-#else
-int main(int argc, char** argv) {
-  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file size limit is a write error, EFBIG
-  return run(std::vector<std::string>(argv, argv + argc));
-}
-#endif
+}  // namespace dotmenu
