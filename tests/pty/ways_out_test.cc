@@ -15,6 +15,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
@@ -36,16 +37,15 @@ std::string size_note(int rows, int columns) {
          " columns; screens need 25 rows and 80 columns, so some rows were out of sight\r\n";
 }
 
-class WaysOut : public testing::Test {
+class WaysOut : public PtyTest {
  protected:
   void SetUp() override {
+    PtyTest::SetUp();
     dir_.write("menu.txt", worked_example());
     // "z" in the top block finds no up line: a fatal error.
     dir_.write("noup.txt", crlf("\n.aaaaa\ntext\n.ytop\n"));
   }
   Launch launch(const char* doc = "menu.txt") const { return launch_in(dir_.path(), {doc}); }
-
-  TempDir dir_;
 };
 
 TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
@@ -88,8 +88,7 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
   }
   for (const Case& c : all) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch(c.doc));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(launch(c.doc));
     ASSERT_TRUE(s.wait_until([&] { return s.row(2) == "Top of the tree" || s.row(2) == "text"; })) << s.screen_dump();
     s.pump(20);
     expect_raw(s.modes());
@@ -126,9 +125,7 @@ TEST_F(WaysOut, SignalsThatComeTogetherAllPutTheModesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch());
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch(), kPromptRow);
     s.pump(20);
     c.act(s);
     JobEvent end = s.wait_event();
@@ -143,9 +140,7 @@ TEST_F(WaysOut, SignalIgnoredAtStartStaysIgnored) {
   // Under nohup SIGHUP is ignored on purpose; the program must not take it up.
   Launch l = launch();
   l.ignored = {SIGHUP};
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(l, kPromptRow);
   kill(s.pid(), SIGHUP);
   EXPECT_EQ(describe(s.wait_event(300)), "no change in time");
   s.type("a");
@@ -156,9 +151,7 @@ TEST_F(WaysOut, SignalIgnoredAtStartStaysIgnored) {
 }
 
 TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
-  PtySession s(launch("noup.txt"));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(3, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch("noup.txt"), 3);
   s.type("z");
   EXPECT_EQ(describe(s.wait_event()), "exited 2");
   s.pump(50);
@@ -188,8 +181,7 @@ TEST_F(WaysOut, ClosedOutputEndsWithModesPutBack) {
     Launch l = launch();
     l.closed_stdout = true;
     if (c.sigpipe_ignored) l.ignored = {SIGPIPE};
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     EXPECT_EQ(describe(s.wait_event()), c.end);
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
     if (c.sigpipe_ignored) {
@@ -232,14 +224,12 @@ void stop_and_go(PtySession& s, const std::function<void()>& stop, int stop_sign
 }
 
 TEST_F(WaysOut, CtrlZStopsWithModesPutBackAndSigcontRedraws) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(launch());
   stop_and_go(s, [&] { s.type("\x1a"); }, SIGTSTP, true);
 }
 
 TEST_F(WaysOut, SigstopAndSigcontRedraw) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(launch());
   stop_and_go(s, [&] { kill(s.pid(), SIGSTOP); }, SIGSTOP, false);
 }
 
@@ -249,9 +239,7 @@ TEST_F(WaysOut, CtrlZWithoutJobControlKeepsTheProgramUsable) {
   // never comes.
   Launch l = launch();
   l.job_control = false;
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(l, kPromptRow);
   s.pump(20);
   const std::vector<std::string> shown = s.screen();
   const termios raw = s.modes();
@@ -269,9 +257,7 @@ TEST_F(WaysOut, CtrlZWithoutJobControlKeepsTheProgramUsable) {
 }
 
 TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   auto closed = std::chrono::steady_clock::now();
   s.close_terminal();
   JobEvent end = s.wait_event();
@@ -283,9 +269,7 @@ TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
 }
 
 TEST_F(WaysOut, IdleAtThePromptUsesNoCpu) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   s.pump(50);
   double before = s.cpu_seconds();
   s.pump(2000);
@@ -321,9 +305,7 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
     Launch l = launch();
     l.program = DOTMENU_FAULTS_BINARY;
     l.rows = 24;  // the crash handler tells of the small terminal too
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(l, kPromptRow);
     s.pump(20);
     expect_raw(s.modes());
     s.type(c.key);
@@ -357,8 +339,7 @@ TEST_F(WaysOut, SignalsActWhileOutputIsBlocked) {
     SCOPED_TRACE(c.why);
     Launch l = launch();
     l.stalled_stdout = true;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     s.type(keys);
     // The pipe holds one page; the program waits once it is taken.
     // Nothing comes to the terminal meanwhile: look until the pipe stops filling.
@@ -382,8 +363,7 @@ TEST_F(WaysOut, KeysTypedBeforeTheFirstScreenAreKept) {
   // program took raw mode.
   Launch l = launch();
   l.type_ahead = "b";
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(l);
   EXPECT_TRUE(s.wait_row(2, "The second child")) << s.screen_dump();
   s.type(".");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
@@ -407,8 +387,7 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch(c.doc));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(launch(c.doc));
     if (*c.keys != '\0') {
       ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("esc is quit ?") != std::string::npos; }));
       s.pump(20);
@@ -458,9 +437,7 @@ TEST_F(WaysOut, TerminalSmallerThanTheScreensIsToldOfAfterTheEnd) {
     Launch l = launch();
     l.rows = c.rows;
     l.columns = c.columns;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(l, kPromptRow);
     s.pump(20);
     c.act(s);
     EXPECT_EQ(describe(s.wait_event()), c.end);
@@ -471,9 +448,7 @@ TEST_F(WaysOut, TerminalSmallerThanTheScreensIsToldOfAfterTheEnd) {
 
 TEST_F(WaysOut, SmallestSizeSeenIsToldOf) {
   // Rows and columns each at their smallest, though never at the same time.
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   for (auto [rows, columns] : {std::pair{30, 100}, std::pair{22, 90}, std::pair{26, 70}, std::pair{25, 80}}) {
     SCOPED_TRACE(std::to_string(rows) + " by " + std::to_string(columns));
     std::size_t before = s.transcript().size();
@@ -503,8 +478,7 @@ TEST_F(WaysOut, NothingIsToldWithoutAScreenOnTheTerminal) {
     Launch l = launch(c.doc);
     l.rows = 24;
     l.stalled_stdout = c.output_to_pipe;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     if (c.output_to_pipe) {
       ASSERT_TRUE(s.wait_until([&] { return s.stalled_bytes() > 0; }));
       s.pump(50);
@@ -516,9 +490,7 @@ TEST_F(WaysOut, NothingIsToldWithoutAScreenOnTheTerminal) {
 }
 
 TEST_F(WaysOut, ResizedTerminalIsRedrawn) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   s.pump(20);
   const std::vector<std::string> shown = s.screen();
   const auto cursor = s.cursor();
