@@ -12,10 +12,12 @@ PREFIX ?= /usr/local
 # The optimised tree of the benchmarks; BENCH_ARGS go to the benchmark program.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
+# The web edition's tree (make web): the WebAssembly module and the pages.
+WEB_BUILD ?= build-web
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run site test test-slow check deps clean sanitize fuzz install package bench windows check-windows
+.PHONY: all build web run site test test-slow check deps clean sanitize fuzz install package bench windows check-windows
 
 all: build
 
@@ -34,6 +36,17 @@ site: build
 	rm -rf $(BUILD)/site
 	./$(BUILD)/dotmenu-html examples/tour.txt $(BUILD)/site
 	@echo "open $(BUILD)/site/index.html"
+
+# The web edition in $(WEB_BUILD): the browser's core, the key decoder and the
+# checker compiled by emscripten, and the reader and the playground bundled
+# from the npm packages that web/package-lock.json pins; see web/.
+web: web/node_modules/.package-lock.json
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "open $(WEB_BUILD)/index.html (the reader) or $(WEB_BUILD)/play.html (the playground)"
+
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund --loglevel=error
 
 deps:
 	@sh scripts/install-deps.sh
@@ -81,7 +94,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DDOTMENU_FUZZ=ON
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console fuzz_check fuzz_lsp
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_browser fuzz_console fuzz_check fuzz_walk fuzz_lsp
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The programs, stripped, and their manual pages under PREFIX (DESTDIR is honoured).
@@ -100,4 +113,4 @@ bench:
 	./$(BENCH_BUILD)/bench/dotmenu_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)

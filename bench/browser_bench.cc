@@ -13,7 +13,7 @@
 #include "browser/document.h"
 #include "browser/navigation.h"
 #include "browser/scan.h"
-#include "generated_document.h"
+#include "support/generated_document.h"
 #include "support/plain_scans.h"
 
 namespace dotmenu {

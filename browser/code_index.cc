@@ -40,6 +40,9 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
   std::sort(found.begin(), found.end());
+  // Grown once: a vector that grows by doubling touches twice the memory it keeps.
+  keys_.reserve(found.size());
+  codes_.reserve(found.size());
   const char* bytes = reinterpret_cast<const char*>(document.data());
   for (const auto& [key, feed] : found) {
     if (!keys_.empty() && keys_.back() == key) continue;

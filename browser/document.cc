@@ -97,7 +97,8 @@ void load_document(Browser& b, const std::string& name) {
       fatal(b, "file too big", "");
   }
   // The check stops at the first end marker itself: one pass over the bytes, not two.
-  b.console.set_utf8_text(is_utf8_document(b.document.data(), b.document.size()));
+  b.utf8 = is_utf8_document(b.document.data(), b.document.size());
+  b.console.set_utf8_text(b.utf8);
 }
 
 }  // namespace dotmenu

@@ -39,7 +39,8 @@ void start_from_document(Browser& b, DocumentBytes document, int show_code) {
   b.code_missing = 0;
   b.text_pos = 0;
   b.document = std::move(document);
-  b.console.set_utf8_text(is_utf8_document(b.document.data(), document_length(b.document)));
+  b.utf8 = is_utf8_document(b.document.data(), b.document.size());
+  b.console.set_utf8_text(b.utf8);
 }
 
 void start_from_bytes(Browser& b, std::string_view bytes, int show_code) {

@@ -11,13 +11,13 @@
 
 #include <array>
 #include <bitset>
-#include <compare>
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "browser/document.h"
@@ -67,11 +67,15 @@ class Start {
   /// The same state with `code` (five bytes) in the search key, ready to search for it.
   Start with_code(std::string_view code) const;
 
-  auto operator<=>(const Start&) const = default;
+  bool operator==(const Start&) const = default;
+  /// Orders starts field by field (a three-way comparison of std::array is
+  /// not in every standard library yet, libc++ 14's among them).
+  bool operator<(const Start& o) const;
 
  private:
   friend class Driver;
   friend Start start_of(const Browser& b, Stage stage);
+  auto fields() const { return std::tie(search_key_, show_code_, text_pos_, code_missing_, stage_); }
 
   std::array<unsigned char, sizeof(Browser::search_key)> search_key_{};
   int show_code_ = 0;
@@ -79,6 +83,8 @@ class Start {
   int code_missing_ = 0;
   Stage stage_ = Stage::kPass;
 };
+
+inline bool Start::operator<(const Start& o) const { return fields() < o.fields(); }
 
 /// How a run ended.
 enum class Ending {

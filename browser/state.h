@@ -20,6 +20,7 @@ struct Browser {
   std::array<unsigned char, 8> search_key{};  ///< line feed, ".", the code to find, the carried byte
   int show_code = 0;                          ///< 1: the prompt shows the current code first
   int code_missing = 0;                       ///< 1: the last `find_block` reached the end marker without the code
+  bool utf8 = false;                          ///< the document is shown as UTF-8: decided once, as it is loaded
 };
 
 }  // namespace dotmenu

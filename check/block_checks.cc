@@ -19,34 +19,34 @@ constexpr std::size_t kLongestCharacter = 4;
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The line of the up line that the up step of `r` takes, 0 when it takes none.
-std::size_t up_line_of(const Source& s, const BlockRun& r) {
-  return r.up == UpStep::kNoUpLine ? 0 : s.line_of_feed(r.up_feed);
+std::size_t up_line_of(const Source& s, const WalkedBlock& r) {
+  return r.up.kind == StepKind::kNone ? 0 : s.line_of_feed(r.up.feed);
 }
 
-std::string key_effect(const Source& s, const BlockRun& r) {
-  if (!r.has_stem) return effect_text(Effect::kKeyEndsProgram, {});
-  std::string stem = r.child_prefix.substr(kSearchKeyStem - kSearchKeyCode, kStemBytes);
-  return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(s.line_of_feed(r.choice_feed))});
+std::string key_effect(const Source& s, const WalkedBlock& r) {
+  if (r.down.kind != StepKind::kCode) return effect_text(Effect::kKeyEndsProgram, {});
+  std::string stem = r.down.code.substr(kSearchKeyStem - kSearchKeyCode, kStemBytes);
+  return effect_text(Effect::kKeyTakesStem, {quoted(stem), std::to_string(s.line_of_feed(r.down.feed))});
 }
 
-std::string up_effect(const Source& s, const BlockRun& r) {
-  switch (r.up) {
-    case UpStep::kNoUpLine:
+std::string up_effect(const Source& s, const WalkedBlock& r) {
+  switch (r.up.kind) {
+    case StepKind::kNone:
       return effect_text(Effect::kUpEndsProgram, {});
-    case UpStep::kTopMarker:
+    case StepKind::kTopMarker:
       return effect_text(Effect::kUpEndsAtTopMarker, {std::to_string(up_line_of(s, r))});
-    case UpStep::kCode:
+    case StepKind::kCode:
       break;
   }
-  Effect e = s.find(r.up_code) ? Effect::kUpGoesTo : Effect::kUpGoesToMissing;
-  return effect_text(e, {std::to_string(up_line_of(s, r)), quoted(r.up_code)});
+  Effect e = s.find(r.up.code) ? Effect::kUpGoesTo : Effect::kUpGoesToMissing;
+  return effect_text(e, {std::to_string(up_line_of(s, r)), quoted(r.up.code)});
 }
 
 // The pass over the blocks; what it keeps lives as long as the pass.
 class BlockPass {
  public:
-  BlockPass(const Source& source, Probe& probe, const CheckOptions& options)
-      : s_(source), probe_(probe), options_(options) {}
+  BlockPass(const Source& source, const Walk& walk, const CheckOptions& options)
+      : s_(source), walk_(walk), options_(options) {}
 
   Findings run() {
     for (const AuthorBlock& b : s_.structure.blocks) check_block(b);
@@ -63,11 +63,15 @@ class BlockPass {
     if (!found) return;  // a code cut short by the end of the document matches nothing
     if (found != b.feed) return report_hidden(b, *found);
     check_code_letter(b);
-    const BlockRun& r = probe_.run(*found);
+    const WalkedBlock& r = *walk_.block_at(*found);
     if (options_.pages && r.pages > 1) {
       out_.reports.add(b.header, Fault::kLongText, {quoted(b.code), std::to_string(r.pages)});
     }
-    for (std::size_t end : r.page_ends) check_page_end(end);
+    // Every page but the last ended at a continue prompt.
+    if (r.pages > 1) {
+      std::vector<Page> pages = walk_.pages(r);
+      for (std::size_t n = 0; n + 1 < pages.size(); ++n) check_page_end(pages[n].end);
+    }
     check_steps(b, r);
   }
 
@@ -99,8 +103,8 @@ class BlockPass {
 
   // Compares the choice line and the up line that the steps take with the
   // ones the author wrote for `b`.
-  void check_steps(const AuthorBlock& b, const BlockRun& r) {
-    std::size_t choice = r.has_stem ? s_.line_of_feed(r.choice_feed) : 0;
+  void check_steps(const AuthorBlock& b, const WalkedBlock& r) {
+    std::size_t choice = r.down.kind == StepKind::kCode ? s_.line_of_feed(r.down.feed) : 0;
     std::size_t up = up_line_of(s_, r);
     bool up_as_meant = b.up != 0 && up == b.up;
     // What a key and z do, z only when it does not take the block's own up line.
@@ -125,7 +129,7 @@ class BlockPass {
   // The down step of `b` takes the line `choice`, not the choice line written
   // for it. True when the fault is a text line taken for it, and the up line
   // is still to be checked; a fault at the header says what both steps do.
-  bool report_choice_taken(const AuthorBlock& b, const BlockRun& r, std::size_t choice, const std::string& keys) {
+  bool report_choice_taken(const AuthorBlock& b, const WalkedBlock& r, std::size_t choice, const std::string& keys) {
     no_intended_stem(b);
     if (bare_feed_header(b)) {
       out_.reports.add(b.header, Fault::kBareFeedHeader, {keys}, kAfterCodeColumn);
@@ -136,7 +140,7 @@ class BlockPass {
       return false;
     }
     out_.reports.add(choice, Fault::kTextTakenForChoice,
-                     {quoted(b.code), quoted(r.child_prefix), std::to_string(b.choice)});
+                     {quoted(b.code), quoted(r.down.code), std::to_string(b.choice)});
     return true;
   }
 
@@ -173,7 +177,7 @@ class BlockPass {
   }
 
   const Source& s_;
-  Probe& probe_;
+  const Walk& walk_;
   const CheckOptions& options_;
   Findings out_;
   std::set<std::size_t> noted_firsts_;  // first definitions already noted
@@ -182,8 +186,8 @@ class BlockPass {
 
 }  // namespace
 
-Findings check_blocks(const Source& source, Probe& probe, const CheckOptions& options) {
-  return BlockPass(source, probe, options).run();
+Findings check_blocks(const Source& source, const Walk& walk, const CheckOptions& options) {
+  return BlockPass(source, walk, options).run();
 }
 
 }  // namespace dotmenu

@@ -6,16 +6,14 @@
 
 #include "check/checker.h"
 #include "check/explained.h"
-#include "check/probe.h"
 #include "check/source.h"
 
 namespace dotmenu {
 
-/// Checks every block of `source` in file order, through `probe` over the
-/// same document. Explains the blocks that no key reaches because a header
+/// Checks every block of `source` in file order against `walk`, its walk. Explains the blocks that no key reaches because a header
 /// is hidden or takes a letter of the scans, and the children of a block
 /// whose choice line the down step does not take.
-Findings check_blocks(const Source& source, Probe& probe, const CheckOptions& options);
+Findings check_blocks(const Source& source, const Walk& walk, const CheckOptions& options);
 
 }  // namespace dotmenu
 

@@ -7,7 +7,6 @@
 #include "check/document_checks.h"
 #include "check/dot_line_checks.h"
 #include "check/family_checks.h"
-#include "check/probe.h"
 #include "check/report_list.h"
 #include "check/source.h"
 #include "check/unreached.h"
@@ -15,36 +14,40 @@
 
 namespace dotmenu {
 
+CheckResult check_document(const DocumentBytes& document, const CheckOptions& options) {
+  CodeIndex codes(document);
+  Walk walk(document, codes, is_utf8_document(document.data(), document.size()));
+  std::vector<Diagnostic> diagnostics = check_walk(walk, options);
+  return {std::move(diagnostics), std::move(walk).take_outline()};
+}
+
 // Each pass takes the records it needs and returns its own, in this order;
 // the reports are put in line order at the end, and reports at one line
 // keep the order of the passes that made them.
-CheckResult check_document(const DocumentBytes& document, const CheckOptions& options) {
-  Probe probe(document);
-  const Source source(document, probe.top_code());
+std::vector<Diagnostic> check_walk(const Walk& walk, const CheckOptions& options) {
+  const Source source(walk);
   ReportList reports;
   // The document as a whole.
   reports.append(check_end_marker(source));
   reports.append(check_line_ends(source));
   reports.append(check_top(source));
   // Each block, dot line and parent against what the browser makes of it.
-  Findings blocks = check_blocks(source, probe, options);
+  Findings blocks = check_blocks(source, walk, options);
   reports.append(std::move(blocks.reports));
-  Findings dot_lines = check_dot_lines(source, probe);
+  Findings dot_lines = check_dot_lines(source, walk);
   reports.append(std::move(dot_lines.reports));
-  Findings children = check_children(source, probe);
+  Findings children = check_children(source, walk);
   reports.append(std::move(children.reports));
-  SharedStems shared = check_shared_stems(source, probe);
+  SharedStems shared = check_shared_stems(source, walk);
   reports.append(std::move(shared.reports));
-  reports.append(check_up_lines_lead_back(source, probe, shared.children));
+  reports.append(check_up_lines_lead_back(source, walk, shared.children));
   // Every path of keys from the top block, and what it leaves out.
-  Reach reach = reach_blocks(source, probe);
-  reach.outline.utf8 = source.utf8;
   Explained explained = blocks.explained;
   explained.add(dot_lines.explained);
   explained.add(children.explained);
-  reports.append(check_unreached(source, probe, reach, explained));
-  reports.append(check_wide_lines(source, probe, reach));
-  return {std::move(reports).in_line_order(), std::move(reach.outline)};
+  reports.append(check_unreached(source, walk, explained));
+  reports.append(check_wide_lines(source, walk));
+  return std::move(reports).in_line_order();
 }
 
 CheckResult too_big_result() { return {{{1, Fault::kTooBig, {std::to_string(kDocumentSpace)}, kLineColumn}}, {}}; }

@@ -4,15 +4,14 @@
 #define DOTMENU_CHECK_DOT_LINE_CHECKS_H_
 
 #include "check/explained.h"
-#include "check/probe.h"
 #include "check/source.h"
 
 namespace dotmenu {
 
 /// Checks every choice line and up line of `source` but one on the first
-/// line, through `probe` over the same document. Explains the children that
-/// a short stem was meant to give.
-Findings check_dot_lines(const Source& source, Probe& probe);
+/// line, against `walk`, its walk. Explains the children that a short stem
+/// was meant to give.
+Findings check_dot_lines(const Source& source, const Walk& walk);
 
 }  // namespace dotmenu
 

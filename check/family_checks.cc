@@ -1,6 +1,7 @@
 #include "check/family_checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "browser/navigation.h"
 #include "browser/prompt.h"
-#include "check/reach.h"
 #include "text/shown.h"
 
 namespace dotmenu {
@@ -28,7 +28,7 @@ unsigned char key_of(const IndexedCode& c) { return static_cast<unsigned char>(c
 // The children a key selects under `prefix`, in byte order.
 std::vector<Child> selectable_children(const Source& s, const std::string& prefix) {
   std::vector<Child> children;
-  for (const IndexedCode& c : s.codes.with_prefix(prefix)) {
+  for (const IndexedCode& c : s.walk.with_prefix(prefix)) {
     if (command_key_of(key_of(c)) == nullptr) children.emplace_back(key_of(c), c.feed);
   }
   return children;
@@ -37,11 +37,11 @@ std::vector<Child> selectable_children(const Source& s, const std::string& prefi
 // The run of `b` when `find_block` finds it at its own header line and the
 // down step takes the choice line written for it; else null (a fault of its
 // own says where its keys lead).
-const BlockRun* parent_run(const Source& s, Probe& probe, const AuthorBlock& b) {
+const WalkedBlock* parent_run(const Source& s, const Walk& walk, const AuthorBlock& b) {
   std::optional<std::size_t> feed = s.own_feed(b);
   if (!feed || b.choice == 0) return nullptr;
-  const BlockRun& r = probe.run(*feed);
-  if (!r.has_stem || s.line_of_feed(r.choice_feed) != b.choice) return nullptr;
+  const WalkedBlock& r = *walk.block_at(*feed);
+  if (r.down.kind != StepKind::kCode || s.line_of_feed(r.down.feed) != b.choice) return nullptr;
   return &r;
 }
 
@@ -57,27 +57,27 @@ const AuthorBlock* block_found_at(const Source& s, std::size_t feed) {
 }
 
 // Where z leads from the block whose run is `r`, in a few words.
-std::string where_z_leads(const Source& s, const BlockRun& r) {
-  switch (r.up) {
-    case UpStep::kNoUpLine:
+std::string where_z_leads(const Source& s, const WalkedBlock& r) {
+  switch (r.up.kind) {
+    case StepKind::kNone:
       return "z ends dotmenu with \"cant find code\"";
-    case UpStep::kTopMarker:
+    case StepKind::kTopMarker:
       return "z ends dotmenu";
-    case UpStep::kCode:
+    case StepKind::kCode:
       break;
   }
-  if (s.find(r.up_code)) return "z goes to block " + quoted(r.up_code);
-  return "z looks for the missing block " + quoted(r.up_code);
+  if (s.find(r.up.code)) return "z goes to block " + quoted(r.up.code);
+  return "z looks for the missing block " + quoted(r.up.code);
 }
 
 // The first few of `children`, each with its key and where z leads from it.
-std::string children_text(const Source& s, Probe& probe, const std::vector<Child>& children) {
+std::string children_text(const Source& s, const Walk& walk, const std::vector<Child>& children) {
   std::string text;
   std::size_t listed = std::min(children.size(), kListedChildren);
   for (std::size_t i = 0; i < listed; ++i) {
     const auto& [key, feed] = children[i];
     if (i > 0) text += ", ";
-    text += quoted(s.code_at(feed)) + " (key " + key_typed(key) + "; " + where_z_leads(s, probe.run(feed)) + ")";
+    text += quoted(s.code_at(feed)) + " (key " + key_typed(key) + "; " + where_z_leads(s, *walk.block_at(feed)) + ")";
   }
   if (listed < children.size()) text += ", and " + std::to_string(children.size() - listed) + " more";
   return text;
@@ -89,12 +89,14 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   std::size_t line = s.line_of_feed(child_feed);
   const DotLine* d = s.structure.dot_at(line);
   if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
+  const CommandKey* c = command_key_of(key);
+  if (c == nullptr && key != kCodeKey) return;
   std::string child = quoted(s.code_at(child_feed));
   // At the key that ends the child's code, unless a line end cut the code
   // short and the key stands on a later line.
   std::size_t at = child_feed + kSearchKeyLetter;
   std::size_t column = s.lines.number_at(at) == line ? s.lines.column_at(at) : kLineColumn;
-  if (const CommandKey* c = command_key_of(key)) {
+  if (c != nullptr) {
     out.explained.headers.insert(line);
     out.reports.add(line, Fault::kNoKeySelects, {child, quoted(parent.code), c->why}, column);
   } else if (key == kCodeKey) {
@@ -102,30 +104,30 @@ void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, 
   }
 }
 
-void check_leads_back(const Source& s, Probe& probe, const AuthorBlock& parent, std::size_t parent_feed,
+void check_leads_back(const Source& s, const Walk& walk, const AuthorBlock& parent, std::size_t parent_feed,
                       const Child& selected, ReportList& out) {
   const auto& [key, child_feed] = selected;
   const AuthorBlock* child = block_found_at(s, child_feed);
   if (child == nullptr || child->up == 0) return;
-  const BlockRun& r = probe.run(child_feed);
+  const WalkedBlock& r = *walk.block_at(child_feed);
   // A child whose z takes some other up line has a fault of its own.
-  if (r.up != UpStep::kCode || s.line_of_feed(r.up_feed) != child->up) return;
-  std::optional<std::size_t> target = s.find(r.up_code);
+  if (r.up.kind != StepKind::kCode || s.line_of_feed(r.up.feed) != child->up) return;
+  std::optional<std::size_t> target = s.find(r.up.code);
   if (!target || target == parent_feed) return;
   out.add(child->up, Fault::kUpLeadsElsewhere,
-          {quoted(child->code), quoted(r.up_code), quoted(parent.code), "\"" + key_typed(key) + "\""}, kNameColumn);
+          {quoted(child->code), quoted(r.up.code), quoted(parent.code), "\"" + key_typed(key) + "\""}, kNameColumn);
 }
 
 // The blocks `parents` (two or more make a fault) whose choice lines give one prefix, in line order.
 template <typename Parent>
-void check_shared_stem(const Source& s, Probe& probe, std::span<const Parent> parents, SharedStems& out) {
+void check_shared_stem(const Source& s, const Walk& walk, std::span<const Parent> parents, SharedStems& out) {
   if (parents.size() < 2) return;
   const std::string prefix(parents.front().prefix);
   std::vector<Child> children = selectable_children(s, prefix);
   if (children.empty()) return;
   for (const Child& child : children) out.children.insert(child.second);
   std::string stem = quoted(prefix.substr(1));
-  std::string list = children_text(s, probe, children);
+  std::string list = children_text(s, walk, children);
   const Parent& first = parents.front();
   for (std::size_t i = 1; i < parents.size(); ++i) {
     const Parent& p = parents[i];
@@ -140,53 +142,58 @@ void check_shared_stem(const Source& s, Probe& probe, std::span<const Parent> pa
 
 }  // namespace
 
-Findings check_children(const Source& source, Probe& probe) {
+Findings check_children(const Source& source, const Walk& walk) {
   Findings out;
   std::set<std::size_t> checked;  // the children's header lines already checked
   for (const AuthorBlock& parent : source.structure.blocks) {
     std::optional<std::size_t> feed = source.own_feed(parent);
     if (!feed) continue;
-    const BlockRun& r = probe.run(*feed);
-    if (!r.has_stem) continue;
-    for (const IndexedCode& c : source.codes.with_prefix(r.child_prefix)) {
+    const WalkedBlock& r = *walk.block_at(*feed);
+    if (r.down.kind != StepKind::kCode) continue;
+    for (const IndexedCode& c : walk.with_prefix(r.down.code)) {
       check_child(source, parent, key_of(c), c.feed, checked, out);
     }
   }
   return out;
 }
 
-SharedStems check_shared_stems(const Source& source, Probe& probe) {
+SharedStems check_shared_stems(const Source& source, const Walk& walk) {
   SharedStems out;
   // Each choice line that gives a child prefix, with its block, by prefix and then in line order.
   struct Parent {
     std::string_view prefix;
     std::size_t choice;
     const AuthorBlock* block;
+    std::uint32_t key;  // the four bytes of `prefix` as one number, the first highest: sorted as the bytes are
   };
   std::vector<Parent> parents;
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (const BlockRun* r = parent_run(source, probe, b)) parents.push_back({r->child_prefix, b.choice, &b});
+    const WalkedBlock* r = parent_run(source, walk, b);
+    if (r == nullptr) continue;
+    std::uint32_t key = 0;
+    for (char c : r->down.code) key = key << 8 | static_cast<unsigned char>(c);
+    parents.push_back({r->down.code, b.choice, &b, key});
   }
-  std::sort(parents.begin(), parents.end(), [](const Parent& a, const Parent& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.choice < b.choice;
-  });
+  std::sort(parents.begin(), parents.end(),
+            [](const Parent& a, const Parent& b) { return a.key != b.key ? a.key < b.key : a.choice < b.choice; });
   for (auto group = parents.begin(); group != parents.end();) {
     auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
-    check_shared_stem(source, probe, std::span<const Parent>(group, end), out);
+    // A pointer and a count, which every standard library's span takes.
+    check_shared_stem(source, walk, std::span<const Parent>(&*group, static_cast<std::size_t>(end - group)), out);
     group = end;
   }
   return out;
 }
 
-ReportList check_up_lines_lead_back(const Source& source, Probe& probe, const std::set<std::size_t>& shared) {
+ReportList check_up_lines_lead_back(const Source& source, const Walk& walk, const std::set<std::size_t>& shared) {
   ReportList out;
   for (const AuthorBlock& parent : source.structure.blocks) {
-    const BlockRun* r = parent_run(source, probe, parent);
+    const WalkedBlock* r = parent_run(source, walk, parent);
     if (r == nullptr) continue;
     std::size_t parent_feed = *parent.feed;
-    for (const Child& child : selectable_children(source, r->child_prefix)) {
+    for (const Child& child : selectable_children(source, r->down.code)) {
       if (child.second != parent_feed && shared.count(child.second) == 0) {
-        check_leads_back(source, probe, parent, parent_feed, child, out);
+        check_leads_back(source, walk, parent, parent_feed, child, out);
       }
     }
   }

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "check/explained.h"
-#include "check/probe.h"
 #include "check/source.h"
 
 namespace dotmenu {
@@ -16,7 +15,7 @@ namespace dotmenu {
 /// Checks the key that selects each child of a block found at its own
 /// header line: a command key selects nothing, "?" only when typed twice.
 /// Explains the children that no key selects.
-Findings check_children(const Source& source, Probe& probe);
+Findings check_children(const Source& source, const Walk& walk);
 
 /// What the check of shared stems found.
 struct SharedStems {
@@ -26,11 +25,11 @@ struct SharedStems {
 
 /// Warns at each later choice line whose stem gives the same children as an
 /// earlier one, with a note at the first, when a block has such a code.
-SharedStems check_shared_stems(const Source& source, Probe& probe);
+SharedStems check_shared_stems(const Source& source, const Walk& walk);
 
 /// Notes each child, but those in `shared`, whose own up line leads
 /// elsewhere than the parent whose key selects it.
-ReportList check_up_lines_lead_back(const Source& source, Probe& probe, const std::set<std::size_t>& shared);
+ReportList check_up_lines_lead_back(const Source& source, const Walk& walk, const std::set<std::size_t>& shared);
 
 }  // namespace dotmenu
 

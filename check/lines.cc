@@ -27,22 +27,22 @@ LineTable::LineTable(std::string_view text) : text_(text) {
   for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1)) {
     feeds_.push_back(p);
   }
+  // Every pass asks for lines by position again and again: counted once.
+  feeds_before_ = FeedCount(feeds_, text.size() + 1);
 }
+
+std::size_t LineTable::feeds_before(std::size_t pos) const { return feeds_before_.before(pos); }
 
 std::size_t LineTable::count() const {
   bool open_last_line = feeds_.empty() ? !text_.empty() : feeds_.back() + 1 < text_.size();
   return feeds_.size() + (open_last_line ? 1 : 0);
 }
 
-std::size_t LineTable::number_at(std::size_t pos) const {
-  return 1 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), pos) - feeds_.begin());
-}
+std::size_t LineTable::number_at(std::size_t pos) const { return 1 + feeds_before(pos); }
 
 std::size_t LineTable::column_at(std::size_t pos) const { return pos - start(number_at(pos)) + 1; }
 
-std::size_t LineTable::line_after(std::size_t feed) const {
-  return 2 + static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), feed) - feeds_.begin());
-}
+std::size_t LineTable::line_after(std::size_t feed) const { return 2 + feeds_before(feed); }
 
 std::size_t LineTable::start(std::size_t number) const { return number <= 1 ? 0 : feeds_[number - 2] + 1; }
 

@@ -4,8 +4,11 @@
 #define DOTMENU_CHECK_LINES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "browser/walk.h"
 
 namespace dotmenu {
 
@@ -35,8 +38,12 @@ class LineTable {
   LineEnd ending(std::size_t number) const;
 
  private:
+  // How many line feeds stand before the byte at `pos`.
+  std::size_t feeds_before(std::size_t pos) const;
+
   std::string_view text_;
-  std::vector<std::size_t> feeds_;  // the position of every line feed, in order
+  std::vector<std::size_t> feeds_;           // the position of every line feed, in order
+  FeedCount feeds_before_;           // how many of `feeds_` stand before each byte
 };
 
 /// The screen column after `bytes` are written from column `column`: a tab

@@ -12,21 +12,22 @@ namespace {
 
 std::optional<std::size_t> own_feed_of(const Source& s, const AuthorBlock& b) {
   if (!b.feed) return std::nullopt;
-  if (s.codes.find(b.code) != *b.feed) return std::nullopt;
+  if (s.find(b.code) != b.feed) return std::nullopt;
   return b.feed;
 }
 
 }  // namespace
 
-Source::Source(const DocumentBytes& document_in, std::string top_code_in)
-    : document(document_in),
-      text(reinterpret_cast<const char*>(document_in.data()), document_length(document_in)),
+Source::Source(const Walk& walk_in)
+    : walk(walk_in),
+      document(walk_in.document()),
+      text(walk_in.text()),
       lines(text),
       structure(read_structure(text, lines)),
-      codes(document_in),
-      top_code(std::move(top_code_in)),
+      codes(walk_in.codes()),
+      top_code(Walk::top_code()),
       top(find(top_code)),
-      utf8(is_utf8_document(document_in.data(), text.size())) {
+      utf8(walk_in.utf8()) {
   own_feeds_.reserve(structure.blocks.size());
   for (const AuthorBlock& b : structure.blocks) own_feeds_.push_back(own_feed_of(*this, b));
 }
@@ -36,9 +37,9 @@ std::string Source::code_at(std::size_t feed) const {
 }
 
 std::optional<std::size_t> Source::find(std::string_view code) const {
-  std::size_t feed = codes.find(code);
-  if (feed == kNoDotLine) return std::nullopt;
-  return feed;
+  const WalkedBlock* b = walk.find(code);
+  if (b == nullptr) return std::nullopt;
+  return b->feed;
 }
 
 std::optional<std::size_t> Source::own_feed(const AuthorBlock& b) const {

@@ -13,15 +13,15 @@
 
 #include "browser/code_index.h"
 #include "browser/document_bytes.h"
+#include "browser/walk.h"
 #include "check/lines.h"
 #include "check/structure.h"
 
 namespace dotmenu {
 
 struct Source {
-  /// Reads `document`, as `make_document` or `read_document` builds it; it
-  /// must outlive the source. `top_code` is the code the browser starts with.
-  Source(const DocumentBytes& document, std::string top_code);
+  /// Reads the document of `walk`, which must outlive the source.
+  explicit Source(const Walk& walk);
 
   /// The number of the dot line whose line feed is at `feed`.
   std::size_t line_of_feed(std::size_t feed) const { return lines.line_after(feed); }
@@ -35,11 +35,12 @@ struct Source {
   /// cut short by the end).
   std::optional<std::size_t> own_feed(const AuthorBlock& b) const;
 
+  const Walk& walk;                ///< what the browser does with the document
   const DocumentBytes& document;
   std::string_view text;           ///< the document up to its end marker
   LineTable lines;                 ///< `text` split at its line feeds
   Structure structure;             ///< the author's reading of `text`
-  CodeIndex codes;                 ///< where the search finds every code
+  const CodeIndex& codes;          ///< where the search finds every code
   std::string top_code;            ///< the code of the top block
   std::optional<std::size_t> top;  ///< the line feed in front of the top block's header line
   bool utf8;                       ///< the browser shows the document as UTF-8

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 
 #include "browser/navigation.h"
 #include "browser/startup.h"
@@ -25,6 +24,11 @@ enum class Expect { kHeader, kChoice, kUp };
 class Reader {
  public:
   Reader(std::string_view text, const LineTable& lines) {
+    // Counted first, so that each list is made once at its size.
+    std::size_t dots = 0;
+    for (std::size_t n = 1; n <= lines.count(); ++n) dots += text.substr(lines.start(n), 1) == "." ? 1 : 0;
+    out_.dots.reserve(dots);
+    from_dot_.reserve(dots);
     for (std::size_t n = 1; n <= lines.count(); ++n) {
       std::string_view line = text.substr(lines.start(n));
       if (line.empty() || line.front() != kConfigChars[kMarker]) continue;
@@ -36,6 +40,7 @@ class Reader {
   }
 
   Structure read() {
+    out_.blocks.reserve(out_.dots.size());
     collect_names();
     for (std::size_t i = 0; i < out_.dots.size(); ++i) take(i);
     return std::move(out_);
@@ -49,12 +54,16 @@ class Reader {
   std::string bytes_after(std::size_t i, std::size_t skip, std::size_t n) const {
     return std::string(from_dot_[i].substr(std::min(skip, from_dot_[i].size()), n));
   }
-  std::string code(std::size_t i) const { return bytes_after(i, 1, kCodeBytes); }
+  std::string_view code(std::size_t i) const {
+    return from_dot_[i].substr(std::min<std::size_t>(1, from_dot_[i].size()), kCodeBytes);
+  }
 
   // The codes that something leads to: the top, every up line's code, and
   // the start of every child code a choice line gives; then the last dot
   // line that holds each of them.
   void collect_names() {
+    named_codes_.reserve(out_.dots.size() + 1);
+    named_prefixes_.reserve(out_.dots.size());
     named_codes_.push_back(name_key(std::string(kCodeBytes, kConfigChars[kFillerLetter])));
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
       if (letter(i) == kChoiceLetter) {
@@ -64,9 +73,19 @@ class Reader {
     }
     std::sort(named_codes_.begin(), named_codes_.end());
     std::sort(named_prefixes_.begin(), named_prefixes_.end());
+    // Each dot line whose code is named, by code and then in file order: the
+    // last of each code is the one that may open a block in a block's text.
+    std::vector<std::pair<std::uint64_t, std::size_t>> with_code;
+    with_code.reserve(out_.dots.size());
     for (std::size_t i = 0; i < out_.dots.size(); ++i) {
-      std::string c = code(i);
-      if (named(c)) last_with_code_[name_key(c)] = i;
+      if (named(code(i))) with_code.emplace_back(name_key(code(i)), i);
+    }
+    std::sort(with_code.begin(), with_code.end());
+    last_with_code_.assign(out_.dots.size(), false);
+    for (std::size_t k = 0; k < with_code.size(); ++k) {
+      if (k + 1 == with_code.size() || with_code[k + 1].first != with_code[k].first) {
+        last_with_code_[with_code[k].second] = true;
+      }
     }
   }
 
@@ -78,7 +97,7 @@ class Reader {
 
   void open_block(std::size_t i) {
     out_.dots[i].role = DotRole::kHeader;
-    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].feed, code(i)});
+    out_.blocks.push_back({out_.dots[i].line, out_.dots[i].feed, std::string(code(i))});
     expect_ = Expect::kChoice;
   }
 
@@ -107,10 +126,7 @@ class Reader {
 
   // A header-like line in a block's text: a new block when its code is named
   // somewhere and no later line opens a block of the same code.
-  bool opens_block_in_text(std::size_t i) const {
-    std::string c = code(i);
-    return named(c) && last_with_code_.at(name_key(c)) == i;
-  }
+  bool opens_block_in_text(std::size_t i) const { return last_with_code_[i]; }
 
   std::vector<std::string_view> from_dot_;  // for each of `out_.dots`, the text from its "." to the end
   Structure out_;
@@ -118,7 +134,7 @@ class Reader {
   std::size_t choice_index_ = 0;                         // the dot line taken as the current block's choice line
   std::vector<std::uint64_t> named_codes_;               // the `name_key` of every code something names, in order
   std::vector<std::uint64_t> named_prefixes_;            // and of the first bytes of every child code a stem gives
-  std::map<std::uint64_t, std::size_t> last_with_code_;  // named code -> the last dot line that holds it
+  std::vector<bool> last_with_code_;                     // for each dot line: its code is named, and no later line holds it
 };
 
 }  // namespace

@@ -178,13 +178,15 @@ void write_dot(const Outline& outline, const std::string& name, TextSink& out) {
     for (const auto& [key, child] : b.children) {
       out.write("  " + node_name(i) + " -> " + node_name(child) + " [label=" + dot_string(key_typed(key)) + "];\n");
     }
-    if (b.up != UpStep::kCode) continue;
+    if (b.up.kind != StepKind::kCode) continue;
     std::string target;
     if (b.up_target) {
       target = node_name(*b.up_target);
-    } else if (auto [it, added] = missing.emplace(b.up_code, "m" + std::to_string(missing.size())); added) {
+    } else if (auto [it, added] = missing.emplace(b.up.code, "m" + std::to_string(missing.size())); added) {
       target = it->second;
-      ReachedBlock gone{b.up_code, "(missing)", {}, UpStep::kNoUpLine, "", std::nullopt};
+      ReachedBlock gone;
+      gone.code = b.up.code;
+      gone.title = "(missing)";
       out.write("  " + target + " [label=" + node_label(gone, false) + ", style=dashed, color=red, fontcolor=red];\n");
     } else {
       target = it->second;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/reach.h"
+#include "browser/walk.h"
 
 namespace dotmenu {
 

@@ -24,9 +24,9 @@ struct ShownLines {
   std::vector<bool> title;
 };
 
-void mark_shown(const Source& s, Probe& probe, std::size_t feed, ShownLines& shown) {
+void mark_shown(const Source& s, const Walk& walk, std::size_t feed, ShownLines& shown) {
   std::size_t first = feed + kHeaderBytes;
-  std::size_t end = std::min(probe.run(feed).shown_end, s.text.size());
+  std::size_t end = std::min(walk.block_at(feed)->shown_end, s.text.size());
   if (first >= end) return;
   std::size_t header = s.line_of_feed(feed);
   std::size_t last = s.lines.number_at(end - 1);
@@ -57,12 +57,12 @@ std::string_view title_part(const Source& s, std::size_t header) {
 
 }  // namespace
 
-ReportList check_wide_lines(const Source& source, Probe& probe, const Reach& reach) {
+ReportList check_wide_lines(const Source& source, const Walk& walk) {
   ShownLines shown(source.lines.count() + 2);
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (std::optional<std::size_t> feed = source.own_feed(b)) mark_shown(source, probe, *feed, shown);
+    if (std::optional<std::size_t> feed = source.own_feed(b)) mark_shown(source, walk, *feed, shown);
   }
-  for (const auto& [feed, index] : reach.indices) mark_shown(source, probe, feed, shown);
+  for (const ReachedBlock& b : walk.outline().blocks) mark_shown(source, walk, b.feed, shown);
   ReportList out;
   int depth = 0;
   for (std::size_t n = 1; n <= source.lines.count(); ++n) {

@@ -4,9 +4,11 @@
 # long blocks, control bytes, UTF-8, missing blocks, codes beginning with y
 # or z, documents cut short). Run it from anywhere; it rewrites
 # fuzz/corpus/browser, fuzz/corpus/check and fuzz/corpus/lsp, and the seeds
-# of fuzz/corpus/console it makes (doc-* and keys-*), all kept in the
-# repository. Any other console seed was added by hand (an input the fuzzer
-# found) and is kept as it is.
+# of fuzz/corpus/console it makes (doc-* and keys-*) and of fuzz/corpus/walk
+# (all but shape-*), all kept in the repository. Any other console seed was
+# added by hand (an input the fuzzer found), as were the walk's shape-*
+# seeds (documents of bench's shapes, made by build/bench/make_document), and
+# is kept as it is.
 set -eu
 fuzz=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$fuzz")
@@ -14,9 +16,11 @@ browser="$fuzz/corpus/browser"
 console="$fuzz/corpus/console"
 check="$fuzz/corpus/check"
 lsp="$fuzz/corpus/lsp"
+walk="$fuzz/corpus/walk"
 rm -rf "$browser" "$check" "$lsp"
 rm -f "$console"/doc-* "$console"/keys-*
-mkdir -p "$browser" "$console" "$check" "$lsp"
+mkdir -p "$browser" "$console" "$check" "$lsp" "$walk"
+find "$walk" -type f ! -name 'shape-*' -delete
 
 # Requests for the language server's target: a letter for the method, a
 # line and a character, and for a rename or a change its text.
@@ -59,8 +63,9 @@ escape|-a\\033
 for doc in "$root"/examples/*.txt "$fuzz"/documents/*.txt; do
   name=$(basename "$doc" .txt)
   cp "$doc" "$browser/$name-nokeys"
-  # The checker target takes the document alone.
+  # The checker's and the walk's targets take the document alone.
   cp "$doc" "$check/$name"
+  cp "$doc" "$walk/$name"
   { cat "$doc"; printf '\n--requests--\n%s\n' "$requests"; } > "$lsp/$name"
   printf "%s\n" "$keysets" | while IFS='|' read -r kname keys; do
     [ -n "$kname" ] || continue
@@ -103,4 +108,4 @@ hover='{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocu
 { printf R; frame "$init"; printf 'Content-Length: 100\r\n\r\n{"jsonrpc"'; } > "$lsp/raw-cut-short"
 { printf R; printf 'Content-Type: x\r\nContent-Length: 2\r\n\r\n{}Content-Length: x\r\n\r\n'; } > "$lsp/raw-bad-header"
 echo "corpus: $(ls "$browser" | wc -l) browser seeds, $(ls "$console" | wc -l) console seeds," \
-  "$(ls "$check" | wc -l) checker seeds, $(ls "$lsp" | wc -l) language server seeds"
+  "$(ls "$check" | wc -l) checker seeds, $(ls "$walk" | wc -l) walk seeds, $(ls "$lsp" | wc -l) language server seeds"

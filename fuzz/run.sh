@@ -9,7 +9,7 @@ build=${1:?build directory}
 seconds=${2:?seconds}
 fuzz=$(cd "$(dirname "$0")" && pwd)
 failed=0
-for target in browser console check lsp; do
+for target in browser console check walk lsp; do
   work="$build/fuzz-run/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"

@@ -1,7 +1,6 @@
 #include "html/site.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include "browser/driver.h"
 #include "browser/startup.h"
+#include "html/same_pages.h"
 #include "screen/screen_console.h"
 #include "screen/vterm_screen.h"
 
@@ -38,30 +38,6 @@ struct PassKey {
   int show_code = 0;
   auto operator<=>(const PassKey&) const = default;
 };
-
-// Two independent hashes of all that a page's HTML is made from: pages
-// whose hashes agree are taken to be the same page.
-std::pair<std::uint64_t, std::uint64_t> page_digest(const PageText& text) {
-  std::string all;
-  auto field = [&](std::string_view bytes) {
-    all += std::to_string(bytes.size());
-    all += ':';
-    all += bytes;
-  };
-  for (const std::string& row : text.rows) field(row);
-  all += '|';
-  field(text.title);
-  for (const KeyLink& link : text.links) {
-    all += std::to_string(link.key);
-    field(link.target);
-  }
-  all += text.any_key ? '1' : '0';
-  all += text.ends_on_dead_key ? '1' : '0';
-  all += text.ended ? '1' : '0';
-  std::uint64_t fnv = 0xcbf29ce484222325u;
-  for (unsigned char c : all) fnv = (fnv ^ c) * 0x100000001b3u;
-  return {std::hash<std::string>{}(all), fnv};
-}
 
 PassKey pass_key(const Start& s) {
   PassKey key;
@@ -124,6 +100,13 @@ Wait page_wait(KeyWait wait) {
   return Wait::kPrompt;
 }
 
+// The title of the block whose page `state` is: as the reach titles it, or its first row.
+std::string title_of(const std::map<std::string, std::string>& titles, const std::vector<std::string>& rows,
+                     const WaitState& state) {
+  auto it = titles.find(std::string(state.code.begin(), state.code.end()));
+  return it != titles.end() && !it->second.empty() ? it->second : first_text_row(rows);
+}
+
 WaitState state_of(const PassKey& pass, Wait wait, int page) {
   WaitState state;
   state.code = pass.code;
@@ -134,10 +117,81 @@ WaitState state_of(const PassKey& pass, Wait wait, int page) {
   return state;
 }
 
+// Without a top block the browser shows the recovery texts, reads a key and
+// ends with an error: no page is ever made.
+bool first_block_found(Driver& driver, const Start& first, int* status) {
+  RunEnd end = driver.run(first, Keys{{}, kGoOnKey}, Stage::kPage);
+  if (end.ending == Ending::kExited) {
+    *status = end.status;
+    return false;
+  }
+  if (end.at.stage() == Stage::kPage) return true;
+  *status = 2;
+  return false;
+}
+
+// The pages of the screens that keys ending the program with an error
+// leave: one for each such screen, named in the order they are found.
+class ErrorPages {
+ public:
+  /// The name of the page of `rows`; `*fresh` tells whether it is new.
+  std::string name_of(const std::vector<std::string>& rows, bool* fresh);
+
+ private:
+  std::map<std::size_t, std::string> names_;  // by a hash of their rows
+};
+
+std::string ErrorPages::name_of(const std::vector<std::string>& rows, bool* fresh) {
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  auto [it, is_new] = names_.emplace(std::hash<std::string>{}(all), "");
+  if (is_new) it->second = "error" + std::to_string(names_.size()) + ".html";
+  *fresh = is_new;
+  return it->second;
+}
+
+// The blocks the site shows, for the contents page: each with the first
+// page made for it, as the start shows blocks where any pass shows it so.
+class SiteBlocks {
+ public:
+  /// Notes `block`, whose header line feed is at `feed`, shown by a pass
+  /// with the code line `as_at_start` (as the start has it) or not.
+  void note(std::size_t feed, SiteBlock block, bool as_at_start);
+  /// The blocks in document order, each first page as `pages` leads to it.
+  std::vector<SiteBlock> take(const SamePages& pages);
+
+ private:
+  std::map<std::size_t, SiteBlock> blocks_;  // by the position of their header lines
+  std::set<std::size_t> as_at_start_;        // the blocks whose entry has the start's code line
+};
+
+// The contents leads to a block as the start shows blocks, with the code
+// line off or on as there, when any pass shows it so: a ? typed on the way
+// may have made its first page with the code line the other way.
+void SiteBlocks::note(std::size_t feed, SiteBlock block, bool as_at_start) {
+  auto [it, fresh] = blocks_.try_emplace(feed, block);
+  if (fresh && as_at_start) {
+    as_at_start_.insert(feed);
+  } else if (!fresh && as_at_start && as_at_start_.insert(feed).second) {
+    it->second = std::move(block);
+  }
+}
+
+std::vector<SiteBlock> SiteBlocks::take(const SamePages& pages) {
+  std::vector<SiteBlock> blocks;
+  for (auto& [position, block] : blocks_) {
+    block.first_page = pages.shared(block.first_page);
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+// The pass runner: runs each pass of the browser, from a block's display to
+// the key waits of its prompt, and makes the page of every key wait it meets.
 class SiteBuilder {
  public:
-  SiteBuilder(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink)
-      : console_(console), driver_(b, console), keys_(all_keys()), max_pages_(max_pages), sink_(sink) {}
+  SiteBuilder(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink)
+      : console_(console), driver_(b, console), keys_(all_keys()), limits_(limits), sink_(sink), same_(sink) {}
 
   SiteBuild build();
 
@@ -146,9 +200,18 @@ class SiteBuilder {
     Start start;
     std::string screen;  // what the terminal shows when the pass begins, kept when its display does not clear it
   };
+  // The pass being run and where its block's display ended.
+  struct Shown {
+    std::string title;
+    int last_page = 0;
+    ScreenConsole::Mark mark;
+    Start prompt;
+  };
 
-  bool first_block_found(const Start& first, int* status);
   void run_pass(const Pass& pass);
+  // Runs the block's display up to its prompt, making the page of each
+  // continue prompt on the way; returns the name of the first page made, or "".
+  std::string show_block(const Pass& pass, std::optional<Pending>& before);
   // Runs the browser from the prompt after the block's display with `keys` for its key waits.
   Outcome run(const std::vector<int>& keys);
   Outcome run_once(const std::vector<int>& keys);
@@ -162,40 +225,26 @@ class SiteBuilder {
   std::string name_of(const WaitState& state) const;
   std::string first_page_of(const PassKey& pass, bool more) const;
   void emit(Pending& page);
-  // The name a link leads to: a page not written for being the same as
-  // one made before leads to that one.
-  const std::string& shared(const std::string& name) const;
-  void count_page();
+  // Throws TooManyPages once the site holds more pages than the limit.
+  void check_count() const;
 
   ScreenConsole& console_;
   Driver driver_;
   std::vector<int> keys_;
-  std::size_t max_pages_;
+  const SiteLimits& limits_;
   PageSink& sink_;
+  SamePages same_;
   VtermScreen vterm_;
   std::set<WaitState> made_;
   std::optional<WaitState> first_state_;
-  std::size_t pages_ = 0;   // pages made, error pages among them
+  std::size_t errors_written_ = 0;
   std::deque<Pass> queue_;  // the passes still to run
   // Each pass queued: whether its block's display waits at a continue
   // prompt first, which names its first page.
   std::map<PassKey, bool> passes_;
-  std::map<std::size_t, std::string> errors_;  // the error pages, by a hash of their rows
-  std::map<std::size_t, SiteBlock> blocks_;    // by the position of their header lines
-  std::set<std::size_t> shown_as_at_start_;    // the blocks whose contents entry has the start's code line
-  // The pages written, by two hashes of all they hold, and the pages not
-  // written because one of them holds the same.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> written_;
-  std::map<std::string, std::string> same_as_;
-  // The names that written pages link; such a page is written even when it
-  // holds what another does, since those links cannot change any more.
-  std::set<std::string> linked_;
-
-  // The pass being run and where its block's display ended.
-  std::string title_;
-  int last_page_ = 0;
-  ScreenConsole::Mark shown_;
-  Start prompt_;
+  ErrorPages errors_;
+  SiteBlocks blocks_;
+  Shown shown_;
 };
 
 SiteBuild SiteBuilder::build() {
@@ -203,7 +252,7 @@ SiteBuild SiteBuilder::build() {
   std::string first_screen(console_.screen_bytes());
   Start first = driver_.start();
   SiteBuild result;
-  if (!first_block_found(first, &result.status)) {
+  if (!first_block_found(driver_, first, &result.status)) {
     result.end = SiteBuild::End::kNoFirstPage;
     return result;
   }
@@ -221,72 +270,52 @@ SiteBuild SiteBuilder::build() {
     result.end = SiteBuild::End::kStopped;
     return result;
   }
-  for (auto& [position, block] : blocks_) {
-    block.first_page = shared(block.first_page);
-    result.blocks.push_back(std::move(block));
-  }
+  result.blocks = blocks_.take(same_);
   return result;
-}
-
-// Without a top block the browser shows the recovery texts, reads a key and
-// ends with an error: no page is ever made.
-bool SiteBuilder::first_block_found(const Start& first, int* status) {
-  RunEnd end = driver_.run(first, Keys{{}, kGoOnKey}, Stage::kPage);
-  if (end.ending == Ending::kExited) {
-    *status = end.status;
-    return false;
-  }
-  if (end.at.stage() == Stage::kPage) return true;
-  *status = 2;
-  return false;
 }
 
 void SiteBuilder::run_pass(const Pass& pass) {
   console_.start_over(pass.screen);
-  title_.clear();
+  shown_.title.clear();
   std::optional<std::size_t> feed = driver_.find(pass.start);
-  std::string first_page;
   // Each page of the block but the last waits at a continue prompt, whose
-  // one link is the next page made; any key there goes on to the next page.
+  // one link is the next page made.
   std::optional<Pending> before;
-  auto made = [&](std::string name) {
-    if (first_page.empty()) first_page = name;
-    if (before) {
-      before->text.links.push_back({kGoOnKey, std::move(name)});
-      emit(*before);
-      before.reset();
-    }
-  };
+  std::string first_page = show_block(pass, before);
+  Outcome prompt = run({});
+  if (first_page.empty()) first_page = prompt.target;
+  if (before) {
+    before->text.links.push_back({kGoOnKey, prompt.target});
+    emit(*before);
+  }
+  if (feed && !first_page.empty()) {
+    bool as_at_start = first_state_ && pass_key(pass.start).show_code == first_state_->show_code;
+    blocks_.note(*feed, SiteBlock{*feed, pass.start.code(), shown_.title, first_page}, as_at_start);
+  }
+  if (prompt.made) explore(*prompt.made, {});
+}
+
+std::string SiteBuilder::show_block(const Pass& pass, std::optional<Pending>& before) {
+  std::string first_page;
   RunEnd end = driver_.run(pass.start, Keys{}, Stage::kPrompt);
   while (end.ending == Ending::kKeyWait && end.wait == KeyWait::kContinue) {
     WaitState state = state_of(pass_key(end.at), Wait::kContinue, console_.clears() - 1);
     if (!made_.contains(state)) {
       Pending page = make_page(state);
-      made(page.name);
+      if (first_page.empty()) first_page = page.name;
+      // Any key there goes on to the next page.
+      if (before) {
+        before->text.links.push_back({kGoOnKey, page.name});
+        emit(*before);
+      }
       before = std::move(page);
     }
     end = driver_.run(end.at, Keys{}, Stage::kPrompt);
   }
-  last_page_ = std::max(console_.clears() - 1, 0);
-  shown_ = console_.snapshot();
-  prompt_ = end.at;
-  Outcome prompt = run({});
-  made(prompt.target);
-  if (before) emit(*before);
-  if (feed && !first_page.empty()) {
-    // The contents leads to a block as the start shows blocks, with the code
-    // line off or on as there, when any pass shows it so: a ? typed on the way
-    // may have made its first page with the code line the other way.
-    bool as_at_start = first_state_ && pass_key(pass.start).show_code == first_state_->show_code;
-    SiteBlock block{*feed, pass.start.code(), title_, first_page};
-    auto [it, fresh] = blocks_.try_emplace(*feed, block);
-    if (fresh && as_at_start) {
-      shown_as_at_start_.insert(*feed);
-    } else if (!fresh && as_at_start && shown_as_at_start_.insert(*feed).second) {
-      it->second = std::move(block);
-    }
-  }
-  if (prompt.made) explore(*prompt.made, {});
+  shown_.last_page = std::max(console_.clears() - 1, 0);
+  shown_.mark = console_.snapshot();
+  shown_.prompt = end.at;
+  return first_page;
 }
 
 // Most runs lead where another run has led already, and then what they write
@@ -301,12 +330,12 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
 }
 
 Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
-  console_.restore(shown_);
-  RunEnd end = driver_.run(prompt_, Keys{keys}, Stage::kPass);
+  console_.restore(shown_.mark);
+  RunEnd end = driver_.run(shown_.prompt, Keys{keys}, Stage::kPass);
   switch (end.ending) {
     case Ending::kKeyWait: {
       if (end.wait == KeyWait::kRecovery) return {};
-      WaitState state = state_of(pass_key(end.at), page_wait(end.wait), last_page_);
+      WaitState state = state_of(pass_key(end.at), page_wait(end.wait), shown_.last_page);
       if (made_.contains(state)) return {Outcome::Kind::kPage, name_of(state), std::nullopt};
       if (console_.quiet()) return {Outcome::Kind::kUnmade, "", std::nullopt};
       Pending page = make_page(state);
@@ -339,20 +368,18 @@ Outcome SiteBuilder::after_step(const Start& next) {
 // shows it then; one page for each such screen.
 Outcome SiteBuilder::error_page() {
   console_.settle();
-  std::vector<std::string> rows = vterm_.rows_after(console_.screen_bytes());
-  std::string all;
-  for (const std::string& row : rows) all += row + "\n";
-  std::size_t hash = std::hash<std::string>{}(all);
-  auto [it, fresh] = errors_.emplace(hash, "");
-  if (!fresh) return {Outcome::Kind::kError, it->second, std::nullopt};
-  count_page();
-  it->second = "error" + std::to_string(errors_.size()) + ".html";
   PageText text;
-  text.rows = std::move(rows);
-  text.title = title_;
-  text.ended = true;
-  if (!sink_.take(it->second, text)) throw SinkStopped{};
-  return {Outcome::Kind::kError, it->second, std::nullopt};
+  text.rows = vterm_.rows_after(console_.screen_bytes());
+  bool fresh = false;
+  std::string name = errors_.name_of(text.rows, &fresh);
+  if (fresh) {
+    text.title = shown_.title;
+    text.ended = true;
+    if (!sink_.take(name, text)) throw SinkStopped{};
+    ++errors_written_;
+    check_count();
+  }
+  return {Outcome::Kind::kError, name, std::nullopt};
 }
 
 void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
@@ -378,15 +405,16 @@ void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
 }
 
 Pending SiteBuilder::make_page(const WaitState& state) {
-  count_page();
   made_.insert(state);
   if (!first_state_) first_state_ = state;
   Pending p;
   p.state = state;
   p.name = name_of(state);
   p.text.rows = vterm_.rows_after(console_.screen_bytes());
-  if (title_.empty()) title_ = first_text_row(p.text.rows);
-  p.text.title = title_;
+  if (shown_.title.empty()) shown_.title = title_of(limits_.titles, p.text.rows, state);
+  p.text.title = shown_.title;
+  p.text.wait = state.wait;
+  p.text.show_code = state.show_code;
   p.text.any_key = state.wait == Wait::kContinue || state.wait == Wait::kHelp;
   return p;
 }
@@ -406,7 +434,6 @@ std::string SiteBuilder::queue_pass(const Start& s, std::string_view screen) {
   PassKey key = pass_key(s);
   passes_.emplace(key, more);
   queue_.push_back({s, cleared ? std::string() : std::string(screen)});
-  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
   return first_page_of(key, more);
 }
 
@@ -420,40 +447,22 @@ std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
 
 // Hands the page on with Escape's link among its keys: Escape ends the
 // program at every key wait.
-//
-// Two pages may hold the same screen and links, for instance the help
-// screens of one block reached with different carried bytes: the page made
-// second is not written, and links lead to the first instead, unless a page
-// already written links it.
 void SiteBuilder::emit(Pending& page) {
   std::vector<KeyLink>& links = page.text.links;
   links.push_back({kEscapeLinkKey, kEndPageName});
   std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
-  for (KeyLink& link : links) link.target = shared(link.target);
-  std::pair<std::uint64_t, std::uint64_t> digest = page_digest(page.text);
-  auto [it, fresh] = written_.try_emplace(digest, page.name);
-  if (!fresh && page.name != kFirstPageName && !linked_.contains(page.name)) {
-    same_as_.emplace(page.name, it->second);
-    return;
-  }
-  for (const KeyLink& link : links) linked_.insert(link.target);
-  if (!sink_.take(page.name, page.text)) throw SinkStopped{};
+  if (!same_.take(page.name, page.text)) throw SinkStopped{};
+  check_count();
 }
 
-const std::string& SiteBuilder::shared(const std::string& name) const {
-  auto it = same_as_.find(name);
-  return it == same_as_.end() ? name : it->second;
-}
-
-void SiteBuilder::count_page() {
-  ++pages_;
-  if (pages_ + queue_.size() > max_pages_) throw TooManyPages{};
+void SiteBuilder::check_count() const {
+  if (same_.handed_on() + errors_written_ > limits_.max_pages) throw TooManyPages{};
 }
 
 }  // namespace
 
-SiteBuild build_site(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink) {
-  return SiteBuilder(b, console, max_pages, sink).build();
+SiteBuild build_site(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink) {
+  return SiteBuilder(b, console, limits, sink).build();
 }
 
 }  // namespace dotmenu

@@ -8,6 +8,7 @@
 #define DOTMENU_HTML_SITE_H_
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,6 @@
 namespace dotmenu {
 
 class ScreenConsole;
-
-/// Receives the pages of a site, each once and whole.
-class PageSink {
- public:
-  virtual ~PageSink() = default;
-  /// Takes the page of the file `name`; false stops the build.
-  virtual bool take(const std::string& name, const PageText& page) = 0;
-};
 
 /// A block the site shows, for the contents page.
 struct SiteBlock {
@@ -47,11 +40,20 @@ struct SiteBuild {
   std::vector<SiteBlock> blocks;  ///< kBuilt: the blocks keys reach, in document order
 };
 
+/// What a build goes by.
+struct SiteLimits {
+  std::size_t max_pages = 0;  ///< the most pages of key waits and errors the site may hold
+  /// The title of each block, by its code (the five bytes), UTF-8; a block
+  /// not here is titled by the first row of its first screen that is not blank.
+  std::map<std::string, std::string> titles;
+};
+
 /// Makes the pages of the document loaded in `b` and hands each to `sink`;
 /// the first is kFirstPageName, where the browser first waits for a key.
 /// `b` must be over `console`. Stops, with kTooManyPages, as soon as the
-/// pages made and the passes still to run come to more than `max_pages`.
-SiteBuild build_site(Browser& b, ScreenConsole& console, std::size_t max_pages, PageSink& sink);
+/// pages handed on (after those that hold what another does are left out)
+/// come to more than `limits.max_pages`.
+SiteBuild build_site(Browser& b, ScreenConsole& console, const SiteLimits& limits, PageSink& sink);
 
 }  // namespace dotmenu
 

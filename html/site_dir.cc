@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,19 +119,62 @@ bool is_regular(int dir_fd, const char* name) {
   return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-// True when the directory `dir_fd` holds the marker and exactly the regular
-// files it lists; `names` gets them.
-bool holds_a_site(int dir_fd, std::set<std::string>& names) {
+// What a directory holds, as --replace sees it.
+struct Found {
+  bool marker = false;                 // a marker this program wrote
+  std::set<std::string> names;         // the files it lists
+  std::vector<std::string> strangers;  // the entries it does not list, or that are no regular files
+  std::size_t missing = 0;             // listed files that are gone
+};
+
+// Reads the marker of the directory `dir_fd` and holds each entry against it.
+bool look_into(int dir_fd, Found& found) {
   std::string marker;
-  if (!read_marker(dir_fd, marker) || !marker_names(marker, names)) return false;
+  found.marker = read_marker(dir_fd, marker) && marker_names(marker, found.names);
   std::size_t seen = 0;
-  bool only_listed = true;
   bool read = for_each_entry(dir_fd, [&](const char* name) {
-    if (std::strcmp(name, kMarkerName) == 0) return;
-    ++seen;
-    only_listed = only_listed && names.contains(name) && is_regular(dir_fd, name);
+    if (found.marker && std::strcmp(name, kMarkerName) == 0) return;
+    if (found.marker && found.names.contains(name) && is_regular(dir_fd, name)) {
+      ++seen;
+    } else {
+      found.strangers.push_back(name);
+    }
   });
-  return read && only_listed && seen == names.size();
+  std::sort(found.strangers.begin(), found.strangers.end());
+  found.missing = found.names.size() - seen;
+  return read;
+}
+
+// Why a directory that is not empty cannot take the site.
+std::string refusal(const std::string& shown, bool replace, const Found& found, std::string (*show)(std::string_view)) {
+  if (!replace)
+    return shown + ": exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)";
+  if (!found.marker) {
+    return shown + ": holds no site that dotmenu-html made (no " + kMarkerName +
+           " that it wrote): --replace rebuilds only such a site";
+  }
+  std::string names;
+  for (const std::string& name : found.strangers) names += (names.empty() ? "" : ", ") + show(name);
+  if (names.empty()) return shown + ": the site lacks files its " + std::string(kMarkerName) + " lists";
+  return shown + ": holds what the site did not write: " + names +
+         " (--replace removes only the site's files; move these out first)";
+}
+
+// Whether `path`, a directory, is the root of a mount: a rename cannot move it.
+bool is_mount_point(const std::string& path, const struct stat& st) {
+  struct statx sx;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  struct stat parent;
+  return stat((path + "/..").c_str(), &parent) == 0 && parent.st_dev != st.st_dev;
+}
+
+bool is_folder_name(const char* name) {
+  std::string_view n = name;
+  std::string_view pattern = kFolderPattern;
+  return n.size() == pattern.size() && n.starts_with(pattern.substr(0, pattern.size() - 6));
 }
 
 class HeldSignals {
@@ -158,24 +203,61 @@ std::string SiteDir::open(const std::string& dir, bool replace, std::string (*sh
   dir_ = dir;
   show_ = show;
   shown_ = show(dir);
-  const std::string& shown = shown_;
-  const std::string refused = shown + ": exists and is not an empty directory";
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0) {
-    if (errno != ENOENT) return shown + ": " + reason();
-  } else {
-    if (!S_ISDIR(st.st_mode)) return refused;
-    dir_exists_ = true;
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return shown + ": " + reason();
-    bool empty = true;
-    bool readable = for_each_entry(fd, [&](const char*) { empty = false; });
-    if (readable && !empty && replace) replacing_ = holds_a_site(fd, old_names_);
-    close(fd);
-    if (!readable) return shown + ": " + reason();
-    if (!empty && !replacing_)
-      return replace ? shown + ": exists and is not an empty directory or a site to replace" : refused;
+    if (errno != ENOENT) return shown_ + ": " + reason();
+  } else if (std::string why = check_existing(st, replace); !why.empty()) {
+    return why;
   }
+  note_left_behind();
+  return make_folder(st);
+}
+
+// DIR exists: it must be an empty directory, or with --replace a site of
+// this program, and not a mount point, which no rename can replace.
+std::string SiteDir::check_existing(const struct stat& st, bool replace) {
+  if (!S_ISDIR(st.st_mode)) return shown_ + ": exists and is not a directory";
+  dir_exists_ = true;
+  int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return shown_ + ": " + reason();
+  Found found;
+  bool readable = look_into(fd, found);
+  close(fd);
+  if (!readable) return shown_ + ": " + reason();
+  bool empty = found.strangers.empty() && found.names.size() == found.missing && !found.marker;
+  if (!empty && (!replace || !found.strangers.empty() || found.missing != 0 || !found.marker)) {
+    return refusal(shown_, replace, found, show_);
+  }
+  if (is_mount_point(dir_, st)) {
+    return shown_ +
+           ": is a mount point, which cannot be renamed: the site is built beside it and renamed into "
+           "place, so that it never holds half a site; give a folder inside it instead, such as " +
+           show_(dir_ + "/site");
+  }
+  replacing_ = !empty;
+  old_names_ = std::move(found.names);
+  return "";
+}
+
+// The folders of builds that did not finish, beside DIR: a build holds a
+// lock on its own folder while it runs, so one that nobody holds was left
+// by a build that was killed. They are named, never removed.
+void SiteDir::note_left_behind() {
+  std::string parent = parent_of(dir_);
+  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for_each_entry(fd, [&](const char* name) {
+    if (!is_folder_name(name)) return;
+    int folder = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    if (flock(folder, LOCK_EX | LOCK_NB) == 0) left_behind_.push_back(show_(parent + "/" + name));
+    close(folder);
+  });
+  close(fd);
+  std::sort(left_behind_.begin(), left_behind_.end());
+}
+
+std::string SiteDir::make_folder(const struct stat& st) {
   // An existing directory keeps its permission bits; a new one has those the umask leaves.
   mode_t mode = st.st_mode & 07777;
   if (!dir_exists_) {
@@ -183,11 +265,23 @@ std::string SiteDir::open(const std::string& dir, bool replace, std::string (*sh
     umask(mask);
     mode = 0777 & ~mask;
   }
-  std::string folder = parent_of(dir) + "/" + kFolderPattern;
-  if (mkdtemp(folder.data()) == nullptr) return shown + ": " + reason();
+  std::string parent = parent_of(dir_);
+  std::string folder = parent + "/" + kFolderPattern;
+  if (mkdtemp(folder.data()) == nullptr) {
+    int error = errno;
+    std::string why = shown_ + ": " + std::strerror(error);
+    if (error != EACCES && error != EPERM && error != EROFS) return why;
+    why += " in " + show_(parent) + ": the site is built in a new folder beside " + shown_ +
+           " and renamed into place, so that it never holds half a site";
+    if (error == EROFS) return why;
+    return why + "; make " + show_(parent) + " writable, or give a folder that can be made inside " + shown_ +
+           ", such as " + show_(dir_ + "/site");
+  }
   tmp_ = folder;
+  lock_ = ::open(tmp_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock_ >= 0) flock(lock_, LOCK_EX | LOCK_NB);
   if (chmod(tmp_.c_str(), mode) != 0) {
-    std::string why = shown + ": " + reason();
+    std::string why = shown_ + ": " + reason();
     abandon();
     return why;
   }
@@ -261,10 +355,17 @@ std::string SiteDir::remove_old_site(const std::string& old_dir) {
 }
 
 void SiteDir::abandon() {
-  if (tmp_.empty()) return;
-  for (const std::string& name : written_) unlink((tmp_ + "/" + name).c_str());
-  rmdir(tmp_.c_str());
-  tmp_.clear();
+  if (!tmp_.empty()) {
+    for (const std::string& name : written_) unlink((tmp_ + "/" + name).c_str());
+    rmdir(tmp_.c_str());
+    tmp_.clear();
+  }
+  release_lock();
+}
+
+void SiteDir::release_lock() {
+  if (lock_ >= 0) close(lock_);
+  lock_ = -1;
 }
 
 void hold_end_signals() {

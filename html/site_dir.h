@@ -6,6 +6,8 @@
 #ifndef DOTMENU_HTML_SITE_DIR_H_
 #define DOTMENU_HTML_SITE_DIR_H_
 
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,8 +46,16 @@ class SiteDir {
   /// Removes the folder and every file written into it.
   void abandon();
 
+  /// The folders that builds which did not finish left beside `dir`, as
+  /// `show` writes them, found by `open`.
+  const std::vector<std::string>& left_behind() const { return left_behind_; }
+
  private:
+  std::string check_existing(const struct stat& st, bool replace);
+  void note_left_behind();
+  std::string make_folder(const struct stat& st);
   std::string remove_old_site(const std::string& old_dir);
+  void release_lock();
 
   std::string dir_;
   std::string shown_;  // `dir_` as messages name it
@@ -55,6 +65,8 @@ class SiteDir {
   bool replacing_ = false;           // `dir_` holds a site to replace
   std::set<std::string> old_names_;  // the files its marker lists
   std::vector<std::string> written_;
+  int lock_ = -1;  // a descriptor of the folder, locked while the build runs
+  std::vector<std::string> left_behind_;
 };
 
 /// From now on SIGINT, SIGTERM and SIGHUP are only noted; `end_signal` tells which came.

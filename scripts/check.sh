@@ -38,6 +38,13 @@ quietly() {
 }
 
 sh scripts/install-deps.sh || exit 1
+# The JavaScript the Chromium tests load into the pages (axe-core), as the
+# lock file pins it.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "make check: npm is missing (it comes with Node.js); the site's tests need it for axe-core" >&2
+  exit 1
+fi
+quietly npm-site sh -c 'cd tests/site && npm ci --no-audit --no-fund' || exit 1
 
 # configure TREE [CMAKE ARGUMENTS]: configures the tree again each time, so a
 # library installed since the last run is found now.
@@ -115,6 +122,10 @@ may_skip() {
   esac
   return 1
 }
+
+# The web edition's tree, before the normal tree, whose web suite walks its
+# pages (make web runs npm ci for the pages' packages).
+quietly "web" make web JOBS="$jobs" WEB_BUILD=build-web
 
 # The normal tree: every suite, no skips. Both trees build the test-only
 # program with real faults, for the tests of the crash handlers.

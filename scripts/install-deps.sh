@@ -25,7 +25,11 @@ fonts-dejavu-core
 g++-mingw-w64-x86-64
 wine64
 nlohmann-json3-dev neovim
+emscripten
 "
+# make web installs the pages' JavaScript packages with npm, which a node
+# from elsewhere may bring along; Debian's comes as a package of its own.
+command -v npm >/dev/null 2>&1 || packages="$packages npm"
 
 need=""
 for pkg in $packages; do

@@ -123,6 +123,13 @@ TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
       {{"--max-pages", "0", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "0"},
       {{"--max-pages", "x", "menu.txt", "site"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "x"},
       {{"--max-pages"}, "dotmenu-html: --max-pages needs a number of pages, 1 or more", "no number"},
+      {{"--lang", "e n", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "a blank in the tag"},
+      {{"--lang", "\"><x", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "markup in the tag"},
+      {{"--lang", "12", "menu.txt", "site"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR",
+       "digits first"},
+      {{"--lang"}, "dotmenu-html: --lang needs a language tag, such as en, fr or pt-BR", "no tag"},
       {{"--pages", "menu.txt", "site"}, "dotmenu-html: unknown option --pages", "an option it does not know"},
       {{"-\x1b]0;T\x07", "menu.txt", "site"}, "dotmenu-html: unknown option -\\x1b]0;T\\x07", "shown safely"},
   };
@@ -133,7 +140,7 @@ TEST(HtmlRefuses, AWrongCommandLineWithItsUsage) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.want_first_line);
-    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--replace] [--] DOCUMENT DIR [OPTION]\n"),
+    EXPECT_NE(r.err.find("\nusage: dotmenu-html [--max-pages N] [--lang TAG] [--replace] [--live] [--] DOCUMENT DIR [OPTION]\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"menu.txt"});
@@ -156,18 +163,21 @@ TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
   struct Case {
     void (*prepare)(const fs::path& site);
     int want_status;
+    const char* want_err;  // after "dotmenu-html: site: "
     const char* why;
   };
   const Case cases[] = {
-      {[](const fs::path&) {}, 0, "a new directory"},
-      {[](const fs::path& s) { fs::create_directory(s); }, 0, "an empty directory"},
+      {[](const fs::path&) {}, 0, "", "a new directory"},
+      {[](const fs::path& s) { fs::create_directory(s); }, 0, "", "an empty directory"},
       {[](const fs::path& s) {
          fs::create_directory(s);
          std::ofstream(s / "keep.txt") << "mine";
        },
-       2, "a directory that holds a file"},
-      {[](const fs::path& s) { std::ofstream(s) << "mine"; }, 2, "a file of that name"},
-      {[](const fs::path& s) { fs::create_directory_symlink(s.parent_path(), s); }, 2, "a symbolic link"},
+       2, "exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)",
+       "a directory that holds a file"},
+      {[](const fs::path& s) { std::ofstream(s) << "mine"; }, 2, "exists and is not a directory", "a file of that name"},
+      {[](const fs::path& s) { fs::create_directory_symlink(s.parent_path(), s); }, 2, "exists and is not a directory",
+       "a symbolic link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -183,7 +193,7 @@ TEST(HtmlTarget, OnlyANewOrEmptyDirectoryReceivesTheSite) {
       EXPECT_TRUE(fs::exists(site / "index.html"));
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"menu.txt", "site"})) << "nothing left beside it";
     } else {
-      EXPECT_EQ(r.err, "dotmenu-html: site: exists and is not an empty directory\n");
+      EXPECT_EQ(r.err, std::string("dotmenu-html: site: ") + c.want_err + "\n");
       EXPECT_EQ(names_in(dir.path()), before) << "nothing changed";
       if (fs::is_directory(site) && !fs::is_symlink(site)) {
         EXPECT_FALSE(fs::exists(site / "index.html"));
@@ -226,7 +236,7 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> files = site_files(dir.path() / "site");
   ASSERT_GT(files.size(), 2u);
-  const std::regex kName("([a-z0-9_]|%[0-9A-F]{2})+\\.html");
+  const std::regex kName("[a-z0-9_]+\\.html");
   std::map<std::string, std::string> folded;
   for (const auto& [name, html] : files) {
     SCOPED_TRACE(name);
@@ -243,8 +253,50 @@ TEST(HtmlPages, DocumentBytesNeverReachAPageOrANameUnescaped) {
     }
     EXPECT_EQ(html.find("<!--"), std::string::npos);
   }
-  EXPECT_TRUE(files.count("a%3C%26%22a_%0A_p0_c0_prompt.html"));
-  EXPECT_TRUE(files.count("a%3C%26%22%41_%0A_p0_c0_prompt.html")) << "upper case is escaped";
+  EXPECT_TRUE(files.count("a_3c_26_22a__0a_p0_c0_prompt.html"));
+  EXPECT_TRUE(files.count("a_3c_26_22_41__0a_p0_c0_prompt.html")) << "upper case is escaped";
+  EXPECT_TRUE(files.count("block_a_3c_26_22_41.html")) << "the block's address";
+}
+
+// The links of a page stand as a reader meets them: the choices in the order
+// of their rows, a menu of two columns row by row and each named by its own
+// column, then the commands in words, then the contents; each page has the
+// document's language and a title of the document's and the block's.
+TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
+  TempDir dir;
+  dir.write("menu.txt",
+            "\r\n.aaaaa Deux colonnes\r\n  b  deux           a  un\r\n  c  trois\r\n.ytop\r\n.zzz\r\n"
+            ".atopa Un\r\n.yun\r\n.zaaaaa\r\n.atopb Deux\r\n.ydeu\r\n.zaaaaa\r\n"
+            ".atopc Trois\r\n.ytro\r\n.zaaaaa\r\n");
+  ProcessResult r = run_html({"--lang", "fr", "menu.txt", "site"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> files = site_files(dir.path() / "site");
+  const std::string& index = files["index.html"];
+  std::vector<std::string> names;
+  // The site's own words are English, and marked so on a French page.
+  const std::regex kLink("<a data-key=\"[0-9a-f]{2}\"( lang=\"en\")? href=\"[a-z0-9_.]+\">([^<]*)</a>");
+  for (auto it = std::sregex_iterator(index.begin(), index.end(), kLink); it != std::sregex_iterator(); ++it) {
+    names.push_back(std::string((*it)[1].matched ? "en: " : "") + std::string((*it)[2]));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"b  deux", "a  un", "c  trois", "en: End (z)", "en: Help (\\)",
+                                              "en: Show the code (?)", "en: End (Escape)", "en: End (.)"}));
+  EXPECT_NE(index.find("<a lang=\"en\" href=\"contents.html\">Contents</a></nav>"), std::string::npos);
+  EXPECT_NE(index.find("<title>Deux colonnes</title>"), std::string::npos);
+  EXPECT_NE(index.find("<h1 class=\"vh\">Deux colonnes</h1>"), std::string::npos);
+  const std::string& child = files["atopa__0a_p0_c0_prompt.html"];
+  EXPECT_NE(child.find("<title>Deux colonnes: Un</title>"), std::string::npos) << child;
+  EXPECT_NE(child.find(">Up (z)</a>"), std::string::npos) << "z goes up below the top";
+  EXPECT_NE(files["contents.html"].find("<title>Deux colonnes: contents</title>"), std::string::npos);
+  EXPECT_NE(files["end.html"].find("The document ends here."), std::string::npos);
+  for (const auto& [name, html] : files) {
+    if (!name.ends_with(".html")) continue;
+    SCOPED_TRACE(name);
+    EXPECT_NE(html.find("<html lang=\"fr\">"), std::string::npos);
+    EXPECT_NE(html.find("<link rel=\"icon\" href=\"data:,\">"), std::string::npos);
+    EXPECT_EQ(html.find("%"), std::string::npos) << "no name needs URL escaping";
+  }
+  EXPECT_TRUE(files.count("404.html"));
+  EXPECT_TRUE(files.count("block_atopb.html"));
 }
 
 TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {
@@ -266,7 +318,10 @@ TEST(HtmlPages, APageWeighsLittleBeyondItsText) {
     if (text_from == std::string::npos) continue;
     std::size_t text_to = html.find("</nav>");
     ASSERT_NE(text_to, std::string::npos) << name;
-    EXPECT_LE(html.size() - (text_to - text_from), 400u) << name;
+    // The title stands twice: in the head and as the heading.
+    std::size_t title_from = html.find("<title>") + 7;
+    std::size_t title = html.find("</title>") - title_from;
+    EXPECT_LE(html.size() - (text_to - text_from) - 2 * title, 400u) << name;
     EXPECT_EQ(html.find("<style"), std::string::npos) << name;
     EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << name;
     EXPECT_NE(html.find("<script src=\"keys.js\"></script>"), std::string::npos) << name;
@@ -280,7 +335,7 @@ namespace dotmenu {
 namespace {
 
 // A document of one level of shared stems, each child reached with many
-// carried bytes: about 60,000 pages, each written as it is made.
+// carried bytes: about 190,000 pages, each written as it is made.
 std::string many_pages_document(int children) {
   std::string doc = "\r\n.aaaaa Top\r\ntop text\r\n.ys00\r\n.zzz\r\n";
   std::string keys;
@@ -312,10 +367,10 @@ TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
     const char* why;
   };
   const Case cases[] = {
-      {{"--max-pages", "140", "tour.txt", "site"}, false, 0, "exactly the tour's 140 pages"},
-      {{"--max-pages", "139", "tour.txt", "site"}, false, 2, "one page fewer"},
-      {{"--max-pages", "139", "tour.txt", "site"}, true, 2, "into an empty directory"},
-      {{"many.txt", "site"}, false, 2, "the default limit against a document of shared stems"},
+      {{"--max-pages", "128", "tour.txt", "site"}, false, 0, "exactly the tour's 128 pages"},
+      {{"--max-pages", "127", "tour.txt", "site"}, false, 2, "one page fewer"},
+      {{"--max-pages", "127", "tour.txt", "site"}, true, 2, "into an empty directory"},
+      {{"--max-pages", "5000", "many.txt", "site"}, false, 2, "a document of shared stems"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -327,12 +382,21 @@ TEST(HtmlBounds, MorePagesThanTheLimitLeaveNothing) {
     ProcessResult r = run_html(c.words);
     EXPECT_EQ(r.status, c.want_status) << r.err;
     if (c.want_status == 0) {
-      // The limit counts the key waits made; 11 of them share another's page.
-      EXPECT_EQ(names_in(dir.path() / "site").size(), 129u + 5u) << "pages, end, contents, style, script, marker";
+      // The limit counts the pages of screens the site holds: 140 key waits
+      // are made, and 12 of them share another's page.
+      std::vector<std::string> names = names_in(dir.path() / "site");
+      std::size_t screens = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+        return n.find("_p") != std::string::npos || n.starts_with("error") || n == "index.html";
+      });
+      std::size_t addresses =
+          std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("block_"); });
+      EXPECT_EQ(screens, 128u);
+      EXPECT_EQ(addresses, 17u) << "one address for each block of the tour";
+      EXPECT_EQ(names.size(), 128u + 17u + 6u) << "end, contents, 404, style, script, marker";
       continue;
     }
     std::string limit = c.words[0] == "--max-pages" ? c.words[1] : "100000";
-    EXPECT_TRUE(r.err.ends_with("dotmenu-html: too many pages: the document makes more than " + limit +
+    EXPECT_TRUE(r.err.ends_with("dotmenu-html: too many pages: the site would hold more than " + limit +
                                 " (--max-pages raises the limit)\n"))
         << r.err;
     EXPECT_EQ(names_in(dir.path()), before) << "DIR as it was, and no folder beside it";
@@ -424,6 +488,44 @@ TEST(HtmlRefuses, NamesAreShownSafely) {
   EXPECT_EQ(r.status, 0) << "a name the system takes works";
 }
 
+// The folder a killed build leaves beside DIR is named by the next build
+// and left in place; a folder that a running build holds is not named.
+TEST(HtmlTarget, AFolderLeftByAKilledBuildIsReportedNotRemoved) {
+  TempDir dir;
+  dir.write("menu.txt", kSmallMenu);
+  fs::create_directory(dir.path() / ".dotmenu-html-AbC123");
+  dir.write(".dotmenu-html-AbC123/index.html", "half a site");
+  ProcessResult r = run_html({"menu.txt", "site"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "dotmenu-html: ./.dotmenu-html-AbC123: left by a build that did not finish; remove it once no build runs\n");
+  EXPECT_TRUE(fs::exists(dir.path() / ".dotmenu-html-AbC123" / "index.html"));
+  EXPECT_TRUE(fs::exists(dir.path() / "site" / "index.html"));
+  // A build that is killed leaves its folder; the next one names it.
+  std::string many = "\r\n.aaaaa Top\r\n.ys00\r\n.zzz\r\n";
+  for (int k = 0x21; k < 0x7F; ++k) many += std::string("\r\n.as00") + static_cast<char>(k) + " x\r\n.ys01" +
+                                            static_cast<char>(k) + "\r\n.zaaaaa\r\n";
+  dir.write("many.txt", many);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execl(DOTMENU_HTML_BINARY, DOTMENU_HTML_BINARY, "many.txt", "big", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && entries_starting(dir.path(), ".dotmenu-html-") < 2; ++i) usleep(1000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r = run_html({"menu.txt", "other"});
+  EXPECT_EQ(r.status, 0);
+  std::size_t named = 0;
+  for (std::size_t at = r.err.find("left by a build"); at != std::string::npos; at = r.err.find("left by a build", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, WIFSIGNALED(status) ? 2u : 1u) << r.err;
+}
+
 // What dotmenu-check reports comes first, in its own words; the site is
 // built all the same.
 TEST(HtmlWarnings, TheCheckersReportsComeFirst) {
@@ -447,40 +549,53 @@ TEST(HtmlReplace, OnlyASiteOfThisProgramIsReplaced) {
     void (*prepare)(const fs::path& dir);
     bool replace;
     int want_status;
+    const char* want_err;  // after "dotmenu-html: site: "
     const char* why;
   };
+  const char* kStrangers = "holds what the site did not write: ";
+  const char* kMove = " (--replace removes only the site's files; move these out first)\n";
+  const std::string kNoSite =
+      "holds no site that dotmenu-html made (no .dotmenu-site that it wrote): --replace rebuilds only such a site\n";
   const Case cases[] = {
-      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, true, 0, "a site of the tour"},
-      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, false, 2, "a site, without --replace"},
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, true, 0, "", "a site of the tour"},
+      {[](const fs::path&) { run_html({"tour.txt", "site"}); }, false, 2,
+       "exists and is not an empty directory (a site made by dotmenu-html? --replace rebuilds it)\n",
+       "a site, without --replace"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          std::ofstream(d / "site" / "notes.txt") << "mine";
+         std::ofstream(d / "site" / "CNAME") << "example.org";
        },
-       true, 2, "a site with a stranger file"},
+       true, 2, "CNAME, notes.txt", "a site with files a host added, each named"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "old"});
          fs::create_directory_symlink("old", d / "site");
        },
-       true, 2, "a symbolic link to a site"},
+       true, 2, "exists and is not a directory\n", "a symbolic link to a site"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          std::ofstream(d / "site" / ".dotmenu-site", std::ios::app) << "../menu.txt\n";
        },
-       true, 2, "a marker that names a file outside"},
+       true, 2, "no site", "a marker that names a file outside"},
       {[](const fs::path& d) {
          run_html({"tour.txt", "site"});
          fs::remove(d / "site" / "end.html");
          fs::create_directory(d / "site" / "end.html");
        },
-       true, 2, "a listed name that is a directory"},
+       true, 2, "end.html", "a listed name that is a directory"},
       {[](const fs::path& d) {
          fs::create_directory(d / "site");
          std::ofstream(d / "site" / ".dotmenu-site") << "dotmenu-html site; the files it wrote:\n";
          std::ofstream(d / "site" / "index.html") << "unlisted";
        },
-       true, 2, "a file the marker does not list"},
-      {[](const fs::path& d) { fs::create_directory(d / "site"); }, true, 0, "an empty directory"},
-      {[](const fs::path&) {}, true, 0, "no directory"},
+       true, 2, "index.html", "a file the marker does not list"},
+      {[](const fs::path& d) {
+         fs::create_directory(d / "site");
+         std::ofstream(d / "site" / "index.html") << "by hand";
+       },
+       true, 2, "no site", "a folder without a marker"},
+      {[](const fs::path& d) { fs::create_directory(d / "site"); }, true, 0, "", "an empty directory"},
+      {[](const fs::path&) {}, true, 0, "", "no directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -502,6 +617,13 @@ TEST(HtmlReplace, OnlyASiteOfThisProgramIsReplaced) {
       EXPECT_EQ(entries_starting(dir.path(), ".dotmenu-html-"), 0) << "no folder left beside it";
       continue;
     }
+    std::string want = c.want_err;
+    if (want == "no site") {
+      want = kNoSite;
+    } else if (!want.ends_with("\n")) {
+      want = kStrangers + want + kMove;
+    }
+    EXPECT_EQ(r.err, "dotmenu-html: site: " + want);
     EXPECT_EQ(names_in(dir.path()), names_before);
     if (!before.empty() && !fs::is_symlink(dir.path() / "site")) {
       EXPECT_EQ(site_files(dir.path() / "site"), before) << "the old site as it was";
@@ -534,8 +656,8 @@ TEST(HtmlContents, ABlockIsLinkedWithTheCodeLineOfTheStart) {
     std::vector<std::string> option;
     const char* link;
   } cases[] = {
-      {{}, "<a href=\"atopa_%250A_p0_c0_prompt.html\"><code>atopa</code> One</a>"},
-      {{"c"}, "<a href=\"atopa_%250A_p0_c1_prompt.html\"><code>atopa</code> One</a>"},
+      {{}, "url=atopa__0a_p0_c0_prompt.html\""},
+      {{"c"}, "url=atopa__0a_p0_c1_prompt.html\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option.empty() ? "no option" : c.option[0]);
@@ -544,7 +666,10 @@ TEST(HtmlContents, ABlockIsLinkedWithTheCodeLineOfTheStart) {
     words.insert(words.end(), c.option.begin(), c.option.end());
     ASSERT_EQ(run_html(words).status, 0);
     std::string contents = read_file(dir.path() / "site" / "contents.html");
-    EXPECT_NE(contents.find(c.link), std::string::npos) << contents;
+    EXPECT_NE(contents.find("<li><a href=\"block_atopa.html\"><code>atopa</code> One</a></li>"), std::string::npos)
+        << contents;
+    std::string address = read_file(dir.path() / "site" / "block_atopa.html");
+    EXPECT_NE(address.find(c.link), std::string::npos) << address;
   }
 }
 

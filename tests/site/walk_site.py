@@ -17,6 +17,7 @@ scroll, and key links of at least 44 by 44 CSS pixels with names in words.
 import argparse
 import collections
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -77,7 +78,19 @@ for n, seq in enumerate(F_KEYS):
 ANY_KEY = 0x71  # "q"
 
 
+# Keys a page leaves to the web browser, though dotmenu reads them: Tab
+# moves the focus, F5 reloads, and keys held with Ctrl are the browser's.
+BROWSER_KEYS = {0x09, 0xD6, 0xCC, 0xCD, 0xD0, 0xD1}
+
+
+def followable(code):
+    """A key whose link the walk can follow: by typing it, or by a click."""
+    return typeable(code) or code in BROWSER_KEYS
+
+
 def typeable(code):
+    if code in BROWSER_KEYS:
+        return False
     return code in NAMED or 0x20 <= code < 0x7F or 0x80 <= code <= 0xFF
 
 
@@ -102,7 +115,9 @@ class PageParser(HTMLParser):
         self.links = []  # (code, href) of the key links
         self.names = {}  # code -> the key link's words
         self.hrefs = []  # every href of the page
-        self.row_links = []  # (row, text from the link on, href) of the links inside the screen
+        self.row_links = []  # (row, column, words, href) of the links inside the screen
+        self.shown_row_links = 0  # row links that assistive technology reaches
+        self.order = []  # the words of the navigation's links, in order
         self.any_key = False
         self.top = False
         self.status = False
@@ -135,6 +150,8 @@ class PageParser(HTMLParser):
             self.links.append((code, a["href"]))
             self._key, self.names[code] = code, ""
         elif tag == "a" and self._in == "screen":
+            if a.get("aria-hidden") != "true" or a.get("tabindex") != "-1":
+                self.shown_row_links += 1
             self._row_link = (self.screen.count("\n") - 1, len(self.screen), a["href"])
 
     def handle_endtag(self, tag):
@@ -144,10 +161,13 @@ class PageParser(HTMLParser):
             self.entries.append((self._item[0], self._item[1].strip()))
             self._item = None
         if tag == "a":
+            if self._key is not None:
+                self.order.append(self.names[self._key])
             self._key = None
             if self._row_link:
                 row, start, href = self._row_link
-                self.row_links.append((row, self.screen[start:], href))
+                column = start - (self.screen.rfind("\n", 0, start) + 1)
+                self.row_links.append((row, column, self.screen[start:], href))
                 self._row_link = None
 
     def handle_data(self, data):
@@ -176,7 +196,9 @@ def read_site(site):
 
 
 def target_of(href):
-    return urllib.parse.unquote(href)
+    if "%" in href:
+        raise Failure("a link's address needs URL escaping: %r" % href)
+    return href
 
 
 class Failure(Exception):
@@ -223,68 +245,121 @@ def check_links(site, pages):
             raise Failure("%s: no status line" % name)
         if (ESCAPE, END) not in p.links:
             raise Failure("%s: Escape does not lead to the end page" % name)
+        if p.names.get(ESCAPE) != "End (Escape)":
+            raise Failure("%s: Escape's link is named %r" % (name, p.names.get(ESCAPE)))
         if p.any_key and sorted(c for c, _ in p.links) not in ([ESCAPE], [0x0D, ESCAPE]):
             raise Failure("%s: a continue prompt or help screen has other links than Enter and Escape" % name)
         check_rows_as_links(name, p, rows)
 
 
+# The commands of a prompt, by key, in the order the navigation lists them.
+COMMANDS = [0x7A, 0x5C, 0x3F, 0x1B, 0x2E]
+
+
+def glyph_of(code):
+    if 0x20 < code < 0x7F:
+        return chr(code)
+    if 0x80 <= code < 0xFF:
+        return CP437_HIGH[code - 0x80]
+    return None
+
+
 def check_rows_as_links(name, p, rows):
-    """A row whose first non-blank character is a linked key and a blank is a link where the key leads."""
-    by_char = {}
-    for code, href in p.links:
-        if 0x20 < code < 0x7F:
-            by_char[chr(code)] = href
-        elif 0x80 <= code < 0xFF:
-            by_char[CP437_HIGH[code - 0x80]] = href
-    want = []
+    """A row whose first non-blank character is a linked key and a blank is a
+    link where the key leads, and so is each further column of such a row;
+    the row links are kept from assistive technology, the navigation names
+    each choice by its column's words, choices first in the order of the
+    rows, then the commands, then the contents."""
+    if p.shown_row_links:
+        raise Failure("%s: %d row links are reached by assistive technology beside their buttons"
+                      % (name, p.shown_row_links))
+    by_char = {glyph_of(c): (c, href) for c, href in p.links if glyph_of(c) and not p.any_key}
     for i, row in enumerate(rows):
         text = row.lstrip(" \t")
-        if len(text) > 1 and text[0] in by_char and text[1] in " \t" and not p.any_key:
-            want.append((i, text, by_char[text[0]]))
-    if p.row_links != want:
-        raise Failure("%s: the choice rows as links are %r, not %r" % (name, p.row_links, want))
-    named = set()
-    for i, text, href in want:
-        code = next(c for c, h in p.links if h == href and (chr(c) if c < 0x80 else CP437_HIGH[c - 0x80]) == text[0])
-        if code in named:
-            continue  # the first row of a key names its link
-        named.add(code)
-        if p.names[code] != text:
-            raise Failure("%s: the link of key %02x is named %r, not its row %r" % (name, code, p.names[code], text))
+        if len(text) > 1 and text[0] in by_char and text[1] in " \t":
+            at = len(row) - len(text)
+            if not any(r == i and col == at for r, col, _, _ in p.row_links):
+                raise Failure("%s: row %d offers %r but is no link" % (name, i, text[0]))
+    commands = [] if p.any_key else COMMANDS[:]
+    if p.any_key:
+        commands = [0x0D, 0x1B]
+    elif "_again" in name or name.endswith("again.html"):
+        commands.remove(0x3F)  # after ?, ? selects
+    choices = []
+    for r, col, words, href in p.row_links:
+        code, want = by_char.get(words[0], (None, None))
+        if want != href or len(words) < 2 or words[1] not in " \t" or words != words.rstrip():
+            raise Failure("%s: the row link %r leads to %s" % (name, words, href))
+        if code not in commands and code not in [c for c, _ in choices]:
+            choices.append((code, words))
+    for code, words in choices:
+        if p.names[code] != words:
+            raise Failure("%s: the link of key %02x is named %r, not its column %r" % (name, code, p.names[code], words))
     for code, words in p.names.items():
         if not words.strip():
             raise Failure("%s: the link of key %02x has no name" % (name, code))
+    linked = [c for c, _ in p.links]
+    if [c for c in linked if c in commands] != [c for c in commands if c in linked]:
+        raise Failure("%s: the commands stand in the order %r" % (name, linked))
+    if linked[:len(choices)] != [c for c, _ in choices]:
+        raise Failure("%s: the choices do not come first in the order of the rows: %r" % (name, p.order))
+    if not p.any_key and "Escape" in p.names.get(0x1B, "") and p.names[0x1B] != "End (Escape)":
+        raise Failure("%s: Escape is named %r" % (name, p.names[0x1B]))
 
 
-def check_contents(doc_bytes, pages, start_code_line):
-    """contents.html lists each block that keys reach once, in document order, linked to one of its pages."""
-    listed = [target_of(h) for h in pages[CONTENTS].hrefs[:-1]]  # the last link goes back to the start
-    codes = []
-    for target in listed:
-        code = code_of(target, pages)
-        if code is None:
-            raise Failure("contents: %s is not the page of a block" % target)
-        codes.append(code)
+REFRESH = re.compile(r'<meta http-equiv="refresh" content="0; url=([a-z0-9_.]+)">')
+
+
+def check_contents(site, doc_bytes, pages, start_code_line):
+    """contents.html lists each block that keys reach once, in document
+    order, linked to its address page, which leads on to one of its pages."""
+    listed = []
+    for href in pages[CONTENTS].hrefs[:-1]:  # the last link goes back to the start
+        if not re.fullmatch(r"block_([a-z0-9]|_[0-9a-f]{2}){5}\.html", href):
+            raise Failure("contents: %s is no block's address" % href)
+        with open(os.path.join(site, href), encoding="utf-8") as f:
+            m = REFRESH.search(f.read())
+        if not m or m.group(1) not in pages:
+            raise Failure("contents: %s leads to no page of the site" % href)
+        if code_of(m.group(1), pages) != address_code(href[len("block_"):-len(".html")]):
+            raise Failure("contents: %s leads to %s, another block's page" % (href, m.group(1)))
+        listed.append(m.group(1))
+    codes = [code_of(t, pages) for t in listed]
     reached = {code_of(n, pages) for n, p in pages.items() if is_key_wait(p)}
     if set(codes) != reached or len(codes) != len(reached):
         raise Failure("contents lists %d blocks, keys reach %d" % (len(codes), len(reached)))
     positions = [doc_bytes.find(b"\n." + c) for c in codes]
     if positions != sorted(positions):
         raise Failure("contents is not in document order: %r" % codes)
-    # Each entry is titled by the first row of its page that is not blank,
+    # Each entry is titled by a line of its block that its first page shows,
     # and its page is a first page with the code line as the start has it.
     for target, (code, title) in zip(listed, pages[CONTENTS].entries):
-        rows = pages[target].screen[1:].split("\n")
-        first = next((r.strip() for r in rows if r.strip()), "")
+        text = " ".join(pages[target].screen.split())
         if code.isascii() and code.encode() != code_of(target, pages):
             raise Failure("contents: %s is listed with the code %r" % (target, code))
-        if title != first:
-            raise Failure("contents: %s is titled %r, its first row reads %r" % (target, title, first))
+        if title and " ".join(title.split()) not in text:
+            raise Failure("contents: %s is titled %r, which its first page does not show" % (target, title))
         if target == "index.html":
             continue
         other = "_c%d_" % (1 - start_code_line)
         if other in target and target.replace(other, "_c%d_" % start_code_line) in pages:
             raise Failure("contents: %s has the code line the other way than the start" % target)
+
+
+def address_code(address):
+    """The code bytes of a block's address."""
+    out, i = b"", 0
+    while i < len(address):
+        if address[i] == "_":
+            out += bytes([int(address[i + 1:i + 3], 16)])
+            i += 3
+        else:
+            out += address[i].encode()
+            i += 1
+    return out
+
+
+PAGE_NAME = re.compile(r"((?:[a-z0-9]|_[0-9a-f]{2}){5})_((?:[a-z0-9]|_[0-9a-f]{2}))_p\d+_c[01]_[a-z]+\.html")
 
 
 def code_of(name, pages):
@@ -293,7 +368,10 @@ def code_of(name, pages):
         return b"aaaaa"
     if name not in pages or not is_key_wait(pages[name]):
         return None
-    return urllib.parse.unquote_to_bytes(name.split("_")[0])
+    m = PAGE_NAME.fullmatch(name)
+    if not m:
+        raise Failure("%s is not named as a page of a key wait" % name)
+    return address_code(m.group(1))
 
 
 def start_chromium(tmp):
@@ -409,7 +487,7 @@ def walk(driver, walker, site, pages, log):
     done = set()
     for (name, code), target in sorted(edges.items()):
         ending = target == END or is_error_page(pages[target])
-        if not typeable(code) or (ending and ends[(name, target)] >= 3):
+        if not followable(code) or (ending and ends[(name, target)] >= 3):
             done.add((name, code))
         elif ending:
             ends[(name, target)] += 1
@@ -424,7 +502,7 @@ def walk(driver, walker, site, pages, log):
                 return at, seen[at]
             for code, href in pages[at].links:
                 nxt = target_of(href)
-                if nxt not in seen and typeable(code):
+                if nxt not in seen and followable(code):
                     seen[nxt] = seen[at] + [code]
                     queue.append(nxt)
         return None, None
@@ -447,7 +525,11 @@ def walk(driver, walker, site, pages, log):
     def step(at, code):
         target = edges[(at, code)]
         typed = ANY_KEY if pages[at].any_key and code != ESCAPE else code
-        type_into_page(driver, typed)
+        if typed in BROWSER_KEYS:
+            # The key is the web browser's: its link is followed by a click.
+            driver.find_element(By.CSS_SELECTOR, 'nav a[data-key="%02x"]' % typed).click()
+        else:
+            type_into_page(driver, typed)
         web = wait_for_page(driver, target)
         walker.type(key_for(typed)[0])
         what = "after key %02x on %s" % (typed, at)
@@ -495,7 +577,7 @@ def check_dead_keys(driver, site, pages):
         if p.any_key or not is_key_wait(p) or (seen_top if p.top else seen_inner):
             continue
         linked = {c for c, _ in p.links}
-        dead = next((c for c in list(range(0x61, 0x7B)) + [0x30, 0x2E] if c not in linked), None)
+        dead = next((c for c in [0x20] + list(range(0x61, 0x7B)) + [0x30, 0x2E] if c not in linked), None)
         if dead is None:
             continue
         driver.get(url_of(site, name))
@@ -507,7 +589,7 @@ def check_dead_keys(driver, site, pages):
         if screen_of(driver) != p.screen[1:]:
             raise Failure("%s: a key without a link changed the screen" % name)
         status = driver.execute_script(STATUS)
-        if "selects nothing" not in status or chr(dead) not in status:
+        if "selects nothing" not in status or ("Space" if dead == 0x20 else chr(dead)) not in status:
             raise Failure("%s: after key %02x the status line reads %r" % (name, dead, status))
         end_link = driver.execute_script(STATUS_END_LINK)
         if p.top and (end_link != END or "end" not in status):
@@ -602,18 +684,22 @@ p.textContent='M'.repeat(80);p.style.position='absolute';s.appendChild(p);w=p.ge
 r=s.getBoundingClientRect();
 return {scroll:document.documentElement.scrollWidth,view:document.documentElement.clientWidth,
   size:parseFloat(getComputedStyle(s).fontSize),left:r.left,right:r.left+w.width,width:w.width,
+  wrap:getComputedStyle(s).whiteSpace,
   links:Array.from(document.querySelectorAll('nav a')).map(function(a){var b=a.getBoundingClientRect();
     return [a.getAttribute('data-key'),b.width,b.height,a.textContent]})}
 """
 
 WIDTHS = (320, 390, 768, 1280, 1920)
 PHONE = 390
+# Below this width the 80 columns would be smaller than 12 px: the rows wrap.
+WRAP_BELOW = 600
 
 
 def check_widths(driver, site, pages, log):
-    """At every width the 80 columns are in view, nothing scrolls sideways,
-    the type is the largest that fits up to 18 px, and at a phone's width
-    every link of the navigation is at least 44 by 44."""
+    """At every width nothing scrolls sideways; from 600 px the 80 columns
+    are in view, the type the largest that fits up to 18 px; below it the
+    rows wrap at 14 px or more; and at a phone's width every link of the
+    navigation is at least 44 by 44."""
     names = ["index.html"] + [n for n in sorted(pages) if n != "index.html"][:40]
     try:
         for width in WIDTHS:
@@ -632,7 +718,12 @@ def check_widths(driver, site, pages, log):
                 if m["scroll"] > m["view"]:
                     raise Failure("%s at %d px scrolls sideways: %d wide in a view of %d"
                                   % (name, width, m["scroll"], m["view"]))
-                if "size" in m:
+                if "size" in m and width < WRAP_BELOW:
+                    if m["wrap"] != "pre-wrap" or m["size"] < 14:
+                        raise Failure("%s at %d px: the rows are %s at %.2f px, not wrapped at 14 px or more"
+                                      % (name, width, m["wrap"], m["size"]))
+                    sizes.add(round(m["size"], 2))
+                elif "size" in m:
                     if m["left"] < 0 or m["right"] > m["view"] + 0.5:
                         raise Failure("%s at %d px: the 80 columns lie at %.1f to %.1f, the view is %d"
                                       % (name, width, m["left"], m["right"], m["view"]))
@@ -646,7 +737,8 @@ def check_widths(driver, site, pages, log):
                         raise Failure("%s at %d px: the link %r is %.0f by %.0f" % (name, width, words, w, h))
                     if not words.strip():
                         raise Failure("%s: a link without a name" % name)
-            log("at %d px: type of %s px, no sideways scroll, 80 columns in view" % (width, sorted(sizes)))
+            log("at %d px: type of %s px, no sideways scroll, %s" % (width, sorted(sizes),
+                "rows wrapped" if width < WRAP_BELOW else "80 columns in view"))
     finally:
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
@@ -676,7 +768,7 @@ def main():
         pages = read_site(site)
         check_links(site, pages)
         with open(doc, "rb") as f:
-            check_contents(f.read(), pages, int(bool(a.option) and a.option[0] == "c"))
+            check_contents(site, f.read(), pages, int(bool(a.option) and a.option[0] == "c"))
         driver = start_chromium(tmp)
         walker = Walker(a.walker, tmp, words)
         if a.look:

@@ -1,4 +1,4 @@
-#include "generated_document.h"
+#include "support/generated_document.h"
 
 #include <random>
 

@@ -1,7 +1,7 @@
 // Generated documents for the benchmarks: a tree of menu blocks that fills
 // a given number of bytes, and a walk of keys over it.
-#ifndef DOTMENU_BENCH_GENERATED_DOCUMENT_H_
-#define DOTMENU_BENCH_GENERATED_DOCUMENT_H_
+#ifndef DOTMENU_TESTS_SUPPORT_GENERATED_DOCUMENT_H_
+#define DOTMENU_TESTS_SUPPORT_GENERATED_DOCUMENT_H_
 
 #include <cstddef>
 #include <string>
@@ -43,4 +43,4 @@ std::string generate_walk(const GeneratedDocument& doc, int count);
 
 }  // namespace dotmenu
 
-#endif  // DOTMENU_BENCH_GENERATED_DOCUMENT_H_
+#endif  // DOTMENU_TESTS_SUPPORT_GENERATED_DOCUMENT_H_
