@@ -100,7 +100,7 @@ const CommandKey* command_key_of(unsigned char key);
 
 /// How many of some positions (line feeds, say) stand before each byte of a
 /// text: a bit for each byte and a count for each 64, so that the answer
-/// takes no search and the table an eighth of the text's size.
+/// takes no search and the table under a fifth of the text's size.
 class FeedCount {
  public:
   FeedCount() = default;
@@ -127,12 +127,15 @@ struct DotLineTable {
 /// The table of `document`, in one pass over its bytes.
 DotLineTable dot_line_table(const DocumentBytes& document);
 
-/// A walk is only read once made, but it makes each block's record when that
-/// is first asked for: one walk is not to be read from two threads at once.
+/// What the browser does with one document: every block's record, the step
+/// from every choice line and up line, and the reach. A walk is only read
+/// once made, but it makes each block's record when that is first asked
+/// for: one walk is not to be read from two threads at once.
 class Walk {
  public:
-  /// Walks `document` (as `make_document` or `read_document` builds it) with
-  /// `codes`, its index; both must outlive the walk and stay unchanged.
+  /// Walks `document` (as `make_document` or `read_document` builds it, of
+  /// fewer than `kDocumentSpace` bytes, as every program loads) with `codes`,
+  /// its index; both must outlive the walk and stay unchanged.
   /// `utf8` is how the browser shows it, as decided when it was loaded.
   Walk(const DocumentBytes& document, const CodeIndex& codes, bool utf8);
   /// The same from a table of its lines made beforehand (a test plants faults in one).
