@@ -17,7 +17,7 @@ WEB_BUILD ?= build-web
 # The mingw-w64 cross build of dotmenu.exe and dotmenu-check.exe (make windows).
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build web run site test test-slow check deps clean sanitize fuzz install package bench windows check-windows
+.PHONY: all build web run site test test-slow check deps clean sanitize fuzz install package dist bench windows check-windows
 
 all: build
 
@@ -66,12 +66,15 @@ test-slow: build
 check:
 	@sh scripts/check.sh $(BUILD) $(SAN_BUILD) $(JOBS) $(WINDOWS_BUILD)
 
-# dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64.
+# dotmenu.exe and dotmenu-check.exe for 64-bit Windows, built with mingw-w64,
+# and their archive, $(WINDOWS_BUILD)/dotmenu-VERSION-windows-x86_64.zip with
+# SHA256SUMS beside it (scripts/dist.sh).
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target dotmenu dotmenu-check
+	@sh scripts/dist.sh windows $(WINDOWS_BUILD)
 
 # The Windows build's tests under wine (make check runs them too); see
 # scripts/check-windows.sh.
@@ -104,6 +107,13 @@ install: build
 # A Debian package of what make install installs, in $(BUILD)/.
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The archives for people without Debian, in $(BUILD)/: the static Linux
+# programs with their pages and examples, dotmenu-VERSION-linux-x86_64.tar.gz,
+# and the sources, dotmenu-VERSION-source.tar.gz, with SHA256SUMS beside them
+# (scripts/dist.sh).
+dist: build
+	@sh scripts/dist.sh linux $(BUILD)
 
 # The Google Benchmark programs of bench/, built optimised (bench/compare.sh
 # gives the whole-process figures against cat and the pagers).

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Times dotmenu-lsp's answers on a large document and reads its peak memory.
+"""Times dotmenu-lsp's answers on large documents and reads its peak memory.
 
-Usage: bench/lsp_timing.py SERVER [DOCUMENT]
+Usage: bench/lsp_timing.py SERVER [DOCUMENT...]
 
-Without DOCUMENT it times two documents of 63,999 bytes each: the benchmarks'
-generated one (written by build/bench/make_document, if built beside the
-server) and a dense one of small blocks, three keys each, made here. For
-each it opens the document, then asks every kind of request at up to 150
+Without DOCUMENT it times documents of 63,999 bytes each: a dense one of
+small blocks, three keys each, made here, and, when build/bench/make_document
+is built beside the server, every kind it makes (the benchmarks' menu
+document, "headers" and "blocks", and the shapes: blocks without up lines or
+choice lines, a deep chain, shared stems, documents full of reports...).
+For each it opens the document, asks every kind of request at up to 150
 places (headers, choice lines, up lines, choice rows, text) and makes 50
 incremental changes, timing each from the write of the request to the read
-of its answer (for a change, to the read of its diagnostics). It prints the
-median, the 95th percentile and the largest time of each kind, and the
-server's peak resident set (VmHWM) at the end.
+of its answer's last byte (for an open or a change, of its diagnostics). It
+prints the median, the 95th percentile and the largest time of each kind
+against the budget (50 ms for an open or a change, 20 ms for any other
+request), on the dense document how many times a hover on a header line
+references, prepareRename and rename take (at most 4), and the server's peak
+resident set (VmHWM) with the document open, then with ten copies of it
+open (for the dense document at most 32 and 64 MB). It ends with status 1
+when a figure is over its budget.
 """
 import json
 import os
@@ -57,7 +64,9 @@ class Server:
         self.p.stdin.flush()
 
     def read(self):
-        # The header first, then the body by its length, so a large body is read in few pieces.
+        # The header first, then the body by its length, so a large body is
+        # read in few pieces. `self.arrived` is when its last byte was read,
+        # before this client spends its own time decoding it.
         while b"\r\n\r\n" not in self.buffer:
             self.more()
         head, _, rest = self.buffer.partition(b"\r\n\r\n")
@@ -68,6 +77,7 @@ class Server:
             chunk = self.more(keep=False)
             pieces.append(chunk)
             have += len(chunk)
+        self.arrived = time.perf_counter()
         body = b"".join(pieces)
         self.buffer = body[length:]
         return json.loads(body[:length])
@@ -88,7 +98,7 @@ class Server:
         while True:
             m = self.read()
             if m.get("id") == rid and "method" not in m:
-                return time.perf_counter() - start, m
+                return self.arrived - start, m
 
     def notify_until_diagnostics(self, method, params):
         start = time.perf_counter()
@@ -96,7 +106,7 @@ class Server:
         while True:
             m = self.read()
             if m.get("method") == "textDocument/publishDiagnostics":
-                return time.perf_counter() - start, m
+                return self.arrived - start, m
 
     def peak_rss_kib(self):
         with open("/proc/%d/status" % self.p.pid) as f:
@@ -123,7 +133,7 @@ def places(text):
     out = []
     for k, v in kinds.items():
         step = max(1, len(v) // 30)
-        out += v[::step][:30]
+        out += [(line, ch, k) for line, ch in v[::step][:30]]
     return out
 
 
@@ -132,64 +142,147 @@ def pct(values, p):
     return values[min(len(values) - 1, int(round(p / 100.0 * (len(values) - 1))))]
 
 
-def time_document(binary, name, text):
+OPEN_BUDGET = 0.050    # didOpen or didChange to its diagnostics
+REQUEST_BUDGET = 0.020  # any other request to its answer
+RATIO_BUDGET = 4.0      # references, prepareRename, rename over a hover on a header
+RSS_ONE_KIB = 32 * 1024
+RSS_TEN_KIB = 64 * 1024
+AT_PLACES = (("textDocument/definition", {}), ("textDocument/references", {"context": {"includeDeclaration": True}}),
+             ("textDocument/hover", {}), ("textDocument/prepareRename", {}), ("textDocument/rename", {"newName": "qqq"}),
+             ("textDocument/completion", {}), ("textDocument/documentHighlight", {}))
+WHOLE = ("textDocument/documentSymbol", "textDocument/foldingRange", "textDocument/codeAction",
+         "textDocument/semanticTokens/full", "textDocument/inlayHint")
+
+
+def started(binary):
     s = Server(binary)
-    uri = "file:///bench/%s.txt" % name
-    doc = {"uri": uri}
     s.call("initialize", {"capabilities": {"general": {"positionEncodings": ["utf-8"]}}})
     s.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
-    times = {}
-    t, _ = s.notify_until_diagnostics("textDocument/didOpen",
-                                      {"textDocument": {"uri": uri, "languageId": "dotmenu", "version": 1, "text": text}})
-    times["didOpen+diagnostics"] = [t]
-    where = places(text)
-    everything = {"textDocument": doc, "range": {"start": {"line": 0, "character": 0}, "end": {"line": 99999, "character": 0}}}
-    for method in ("textDocument/documentSymbol", "textDocument/foldingRange", "textDocument/codeAction"):
-        times[method] = [s.call(method, everything)[0] for _ in range(20)]
-    for method, extra in (("textDocument/definition", {}), ("textDocument/references", {"context": {"includeDeclaration": True}}),
-                          ("textDocument/hover", {}), ("textDocument/prepareRename", {}),
-                          ("textDocument/rename", {"newName": "qqq"}), ("textDocument/completion", {})):
-        times[method] = []
-        for line, ch in where:
-            params = dict(extra, textDocument=doc, position={"line": line, "character": ch})
-            times[method].append(s.call(method, params)[0])
-    times["didChange+diagnostics"] = []
+    return s
+
+
+def opened(s, uri, text):
+    return s.notify_until_diagnostics("textDocument/didOpen",
+                                      {"textDocument": {"uri": uri, "languageId": "dotmenu", "version": 1, "text": text}})[0]
+
+
+def ended(s):
+    rss = s.peak_rss_kib()
+    s.call("shutdown", None)
+    s.send({"jsonrpc": "2.0", "method": "exit"})
+    s.p.wait()
+    return rss
+
+
+def time_changes(s, uri, where):
+    times = []
     for v in range(50):
-        line = where[v % len(where)][0]
+        line = where[v % len(where)][0] if where else 0
         change = {"range": {"start": {"line": line, "character": 0}, "end": {"line": line, "character": 0}}, "text": ""}
         if v % 2 == 0:
             change["text"] = "x"
         else:
             change["range"]["end"]["character"] = 1
-        times["didChange+diagnostics"].append(s.notify_until_diagnostics(
+        times.append(s.notify_until_diagnostics(
             "textDocument/didChange", {"textDocument": {"uri": uri, "version": v + 2}, "contentChanges": [change]})[0])
-    rss = s.peak_rss_kib()
-    s.call("shutdown", None)
-    s.send({"jsonrpc": "2.0", "method": "exit"})
-    s.p.wait()
+    return times
+
+
+def time_requests(s, doc, where, times, header_hovers):
+    everything = {"textDocument": doc, "range": {"start": {"line": 0, "character": 0}, "end": {"line": 99999, "character": 0}}}
+    for method in WHOLE:
+        times[method] = [s.call(method, everything)[0] for _ in range(20)]
+    times["workspace/symbol"] = [s.call("workspace/symbol", {"query": q})[0] for q in ("", "a", "block", "zzz") * 5]
+    for method, extra in AT_PLACES:
+        times[method] = []
+        for line, ch, kind in where:
+            params = dict(extra, textDocument=doc, position={"line": line, "character": ch})
+            t = s.call(method, params)[0]
+            times[method].append(t)
+            if method == "textDocument/hover" and kind == "header":
+                header_hovers.append(t)
+
+
+def report(name, text, where, times, rss):
     print("%s (%d bytes, %d places):" % (name, len(text.encode()), len(where)))
-    worst = 0
+    over = []
     for k, v in times.items():
-        print("  %-30s n=%4d  median %6.1f ms  p95 %6.1f ms  max %6.1f ms" %
-              (k, len(v), 1000 * pct(v, 50), 1000 * pct(v, 95), 1000 * max(v)))
-        worst = max(worst, pct(v, 95))
-    print("  peak RSS %.1f MB" % (rss / 1024.0))
-    return worst, rss
+        budget = OPEN_BUDGET if k.startswith("did") else REQUEST_BUDGET
+        verdict = "" if pct(v, 95) <= budget else "  OVER %.0f ms" % (1000 * budget)
+        if verdict:
+            over.append("%s %s" % (name, k))
+        print("  %-34s n=%4d  median %6.1f ms  p95 %6.1f ms  max %6.1f ms%s" %
+              (k, len(v), 1000 * pct(v, 50), 1000 * pct(v, 95), 1000 * max(v), verdict))
+    print("  peak RSS %.1f MB%s" % (rss / 1024.0, "" if rss <= RSS_ONE_KIB else "  OVER 32 MB"))
+    if rss > RSS_ONE_KIB and name == "dense":
+        over.append("%s RSS" % name)
+    return over
+
+
+def ratios(name, times, header_hovers):
+    hover = pct(header_hovers, 50)
+    over = []
+    for k in ("textDocument/references", "textDocument/prepareRename", "textDocument/rename"):
+        r = pct(times[k], 50) / hover if hover > 0 else 0
+        print("  %-34s median %.1f times a hover on a header%s" % (k, r, "" if r <= RATIO_BUDGET else "  OVER 4"))
+        if r > RATIO_BUDGET:
+            over.append("%s %s ratio" % (name, k))
+    return over
+
+
+def time_document(binary, name, text, dense=False):
+    s = started(binary)
+    uri = "file:///bench/%s.txt" % name
+    doc = {"uri": uri}
+    times = {"didOpen+diagnostics": [opened(s, uri, text)]}
+    where = places(text)
+    header_hovers = []
+    time_requests(s, doc, where, times, header_hovers)
+    times["didChange+diagnostics"] = time_changes(s, uri, where)
+    over = report(name, text, where, times, ended(s))
+    if dense and header_hovers:
+        over += ratios(name, times, header_hovers)
+    return over
+
+
+def ten_open(binary, name, text):
+    s = started(binary)
+    for n in range(10):
+        opened(s, "file:///bench/%s-%d.txt" % (name, n), text)
+    rss = ended(s)
+    print("%s, ten copies open: peak RSS %.1f MB%s" % (name, rss / 1024.0, "" if rss <= RSS_TEN_KIB else "  OVER 64 MB"))
+    return [] if rss <= RSS_TEN_KIB or name != "dense" else ["%s ten copies RSS" % name]
+
+
+def documents(binary, files):
+    if files:
+        return [(os.path.splitext(os.path.basename(f))[0], open(f, "rb").read().decode("utf-8", "replace")) for f in files]
+    docs = [("dense", dense_document(SIZE))]
+    maker = os.path.join(os.path.dirname(binary), "bench", "make_document")
+    if not os.path.exists(maker):
+        return docs
+    kinds = ["menu", "headers", "blocks", "no-up", "no-choice", "chain", "shared", "hub", "missing-up", "dots",
+             "reports", "wide", "long"]
+    for kind in kinds:
+        path = "/tmp/dotmenu-lsp-%s.txt" % kind
+        if subprocess.run([maker, path, str(SIZE), kind], stderr=subprocess.DEVNULL).returncode != 0:
+            continue
+        docs.append((kind, open(path, "rb").read().decode("utf-8", "replace")))
+    return docs
 
 
 def main():
+    # An older server's outline of a deep chain nests thousands of levels,
+    # deeper than Python's decoder takes by default.
+    sys.setrecursionlimit(50000)
     binary = sys.argv[1]
-    docs = []
-    if len(sys.argv) > 2:
-        docs.append((os.path.basename(sys.argv[2]), open(sys.argv[2], "rb").read().decode("utf-8", "replace")))
-    else:
-        maker = os.path.join(os.path.dirname(binary), "bench", "make_document")
-        if os.path.exists(maker):
-            subprocess.run([maker, "/tmp/dotmenu-lsp-generated.txt", str(SIZE)], check=True)
-            docs.append(("generated", open("/tmp/dotmenu-lsp-generated.txt", "rb").read().decode()))
-        docs.append(("dense", dense_document(SIZE)))
-    for name, text in docs:
-        time_document(binary, name, text)
+    over = []
+    for name, text in documents(binary, sys.argv[2:]):
+        over += time_document(binary, name, text, dense=name == "dense")
+        over += ten_open(binary, name, text)
+    if over:
+        print("over the budget: " + ", ".join(over))
+        sys.exit(1)
 
 
 if __name__ == "__main__":

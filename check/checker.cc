@@ -8,6 +8,7 @@
 #include "check/dot_line_checks.h"
 #include "check/family_checks.h"
 #include "check/report_list.h"
+#include "check/row_checks.h"
 #include "check/source.h"
 #include "check/unreached.h"
 #include "check/wide_lines.h"
@@ -25,7 +26,10 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
 // the reports are put in line order at the end, and reports at one line
 // keep the order of the passes that made them.
 std::vector<Diagnostic> check_walk(const Walk& walk, const CheckOptions& options) {
-  const Source source(walk);
+  return check_walk(Source(walk), walk, options);
+}
+
+std::vector<Diagnostic> check_walk(const Source& source, const Walk& walk, const CheckOptions& options) {
   ReportList reports;
   // The document as a whole.
   reports.append(check_end_marker(source));
@@ -38,6 +42,7 @@ std::vector<Diagnostic> check_walk(const Walk& walk, const CheckOptions& options
   reports.append(std::move(dot_lines.reports));
   Findings children = check_children(source, walk);
   reports.append(std::move(children.reports));
+  reports.append(check_rows(source, walk));
   SharedStems shared = check_shared_stems(source, walk);
   reports.append(std::move(shared.reports));
   reports.append(check_up_lines_lead_back(source, walk, shared.children));

@@ -30,6 +30,11 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
 /// holds the walk already; the outline is the walk's own.
 std::vector<Diagnostic> check_walk(const Walk& walk, const CheckOptions& options);
 
+struct Source;
+/// The same over `source`, read from `walk` already, for a program that
+/// keeps the checker's reading of the document beside the walk.
+std::vector<Diagnostic> check_walk(const Source& source, const Walk& walk, const CheckOptions& options);
+
 /// The result for a file that `read_document` refuses as too big.
 CheckResult too_big_result();
 

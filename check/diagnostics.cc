@@ -61,6 +61,9 @@ constexpr FaultRule kFaultRules[] = {
     {Fault::kNoKeySelects, Severity::kError, "no key selects block {1} from block {2}: {3}"},
     {Fault::kSelectedByTwoKeys, Severity::kNote,
      "block {1} is selected from block {2} only by typing ? twice: the first ? shows the code"},
+    {Fault::kRowKeySelectsNothing, Severity::kWarning,
+     "row offers key {1}, but no block has the code {2}: the key shows \"COULDN'T FIND CODE\", then this block "
+     "again"},
     {Fault::kBareFeedHeader, Severity::kError,
      "the header line ends with a bare line feed right after the code and the choice line follows at once, so "
      "dotmenu does not see that choice line: {1}"},

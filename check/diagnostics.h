@@ -39,6 +39,7 @@ enum class Fault {
   kUnreachableWithBelow,
   kNoKeySelects,
   kSelectedByTwoKeys,
+  kRowKeySelectsNothing,
   kBareFeedHeader,
   kWideLine,
   kLongText,

@@ -18,7 +18,7 @@ namespace dotmenu {
 /// The blocks whose unreachability some fault explains.
 struct Explained {
   std::set<std::size_t> headers;      ///< header lines whose fault says that no key reaches them
-  std::vector<std::string> prefixes;  ///< child prefixes a broken stem was meant to give
+  std::set<std::string> prefixes;     ///< child prefixes a broken stem was meant to give
 
   /// Records that no key reaches the children that the choice line `stem`
   /// (its bytes after ".y") was meant to give.

@@ -16,6 +16,23 @@ endif()
 set(DOTMENU_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING
     "The Debian package's maintainer, as \"Name <address>\"")
 
+# Completion for bash, in bash-completion's folder under each program's
+# name, since bash-completion loads the file named as the command on its
+# first use; one file serves them all.
+if(NOT WIN32)
+  set(completed dotmenu dotmenu-check)
+  if(DOTMENU_HTML_BUILT)
+    list(APPEND completed dotmenu-html)
+  endif()
+  if(DOTMENU_LSP_BUILT)
+    list(APPEND completed dotmenu-lsp)
+  endif()
+  foreach(program ${completed})
+    install(FILES ${PROJECT_SOURCE_DIR}/package/bash-completion
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+  endforeach()
+endif()
+
 # The package's own documentation: its copyright, in the machine-readable
 # form, and its changelog, compressed as gzip -9n does it.
 configure_file(${PROJECT_SOURCE_DIR}/package/changelog.in ${PROJECT_BINARY_DIR}/package/changelog @ONLY)

@@ -53,6 +53,12 @@ class KeyInput {
   void added(std::size_t n) { len_ += n; }
   /// No byte can come any more: what is held decodes as complete.
   void end() { ended_ = true; }
+  /// No byte can come any more, and what is held is dropped: nobody is there to have typed it.
+  void end_and_drop() {
+    ended_ = true;
+    len_ = 0;
+    pending_ = false;
+  }
   /// The wait for the rest of the pending sequence ran out: it decodes as complete.
   void wait_ran_out() { wait_over_ = pending_; }
 

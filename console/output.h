@@ -45,6 +45,8 @@ class GatheredOutput {
   void end_line(bool on_screen);
   /// Drops the text and the bytes the renderer holds back.
   void discard();
+  /// The output so far leaves the cursor at the start of a line.
+  bool at_line_start() const { return line_start_; }
   /// Chooses whether well-formed UTF-8 passes as it stands (text/render.h).
   void set_utf8(bool utf8) { renderer_.set_utf8(utf8); }
 

@@ -1,6 +1,7 @@
 #include "console/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ bool crashes_watched = false;
 // What the crash handler puts back: the modes, valid while `crash_fd` >= 0.
 termios crash_modes{};
 volatile sig_atomic_t crash_fd = -1;
+// The terminal that the crash handler ends a line on, or -1.
+volatile sig_atomic_t crash_line_end_fd = -1;
 // The line the crash handler writes on standard error, valid while `crash_note_length` > 0.
 const char* crash_note = nullptr;
 volatile sig_atomic_t crash_note_length = 0;
@@ -51,6 +54,7 @@ volatile sig_atomic_t crash_note_length = 0;
 int pipe_read = -1;   // polled by the key wait
 int pipe_write = -1;  // written by the handler
 bool watching = false;
+bool hangup_is_watched = false;  // SIGHUP has the handler
 
 // What the handler notes; the key wait reads and clears it.
 volatile sig_atomic_t end_signal = 0;   // the first ending signal that came
@@ -83,6 +87,15 @@ void on_signal(int signo) {
 // signal through at once, so raise ends the process here, with a core dump
 // where the system keeps them; a fault would also recur on return.
 void on_crash(int signo) {
+  // The line end first, so that the shell's word of the crash starts a line;
+  // only when the terminal takes it at once, since a stalled output must not
+  // keep a crashed process alive.
+  int end_fd = crash_line_end_fd;
+  pollfd out{end_fd, POLLOUT, 0};
+  if (end_fd >= 0 && poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) {
+    ssize_t unused = write(end_fd, "\r\n", 2);
+    (void)unused;
+  }
   int fd = crash_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &crash_modes);
   std::size_t n = static_cast<std::size_t>(crash_note_length);
@@ -160,6 +173,7 @@ bool watch_signals() {
   // A signal ignored at start was ignored on purpose (nohup, a background
   // job): it stays so. SIGCONT is always watched, since after any stop the
   // terminal has to be taken again.
+  hangup_is_watched = !was_ignored(SIGHUP);
   for_each_end_signal([](int s) {
     if (!was_ignored(s)) set_action(s, on_signal);
   });
@@ -187,6 +201,10 @@ void set_crash_modes(int fd, const termios* saved) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   crash_fd = fd;
 }
+
+void set_crash_line_end(int fd) { crash_line_end_fd = fd; }
+
+bool hangup_watched() { return hangup_is_watched; }
 
 void set_crash_note(const char* text, std::size_t n) {
   crash_note_length = 0;

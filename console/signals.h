@@ -16,9 +16,10 @@
 //
 // Crashes are the exception to "never do the work in a handler": after
 // SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT or SIGTRAP the program cannot go
-// on, so the handler itself puts the terminal's modes back, and writes the
-// line given by `set_crash_note`, with async-signal-safe calls only; then the
-// process dies of the same signal.
+// on, so the handler itself writes a line end where `set_crash_line_end`
+// says the cursor is inside a line, puts the terminal's modes back, and
+// writes the line given by `set_crash_note`, with async-signal-safe calls
+// only; then the process dies of the same signal.
 #ifndef DOTMENU_CONSOLE_SIGNALS_H_
 #define DOTMENU_CONSOLE_SIGNALS_H_
 
@@ -67,6 +68,13 @@ void watch_crashes();
 /// Gives the crash handlers the modes to put back on terminal `fd`, or with
 /// `saved` null tells them that there is nothing to put back.
 void set_crash_modes(int fd, const termios* saved);
+
+/// Tells the crash handlers to write a line end to terminal `fd` first, when
+/// it can take it at once, since the cursor is inside a line there; -1: none.
+void set_crash_line_end(int fd);
+
+/// SIGHUP ends the program through the watch: it was not ignored at start.
+bool hangup_watched();
 
 /// Gives the crash handlers a line to write on standard error once the modes
 /// are back: `n` bytes at `text`, which must stay in place; with `text` null

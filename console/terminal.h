@@ -14,12 +14,21 @@
 //
 // Signals are acted on in the key wait (console/signals.h): an ending one
 // (SIGINT, SIGTERM, SIGHUP and every other whose default action ends the
-// process) writes out what is pending, puts the terminal back and throws
+// process) writes out what is pending, on a terminal ends the line the
+// cursor is inside when the terminal takes that at once (the shell writes
+// its word of the end there), puts the terminal back and throws
 // `SignalExit`; SIGTSTP puts the terminal back and stops;
 // SIGCONT takes raw mode again and redraws the screen that was showing;
 // SIGWINCH redraws it. A signal that comes while a write waits for a
 // stalled reader is acted on at once: an ending one drops what is still
-// unwritten, a stop stops there. A crash puts the modes back in its handler.
+// unwritten, a stop stops there. A crash ends the line and puts the modes
+// back in its handler.
+//
+// A terminal that hangs up (its keyboard reports it, or a write to it fails
+// with EIO) ends the keys, and what was held of them is dropped; its SIGHUP,
+// which the shell passes on a moment later, is waited for a little and ends
+// the program; when it does not come, or is ignored, the program ends as at
+// the end of its keys, with status 0: the writes that fail then are no error.
 //
 // A write that fails is not retried: the next key wait, or the end, throws
 // `OutputError` once the terminal is put back. On a terminal, an end that
@@ -27,27 +36,28 @@
 // starts a line of its own; to a pipe or file nothing is added.
 //
 // When the output is a terminal, its size is read (TIOCGWINSZ) at the first
-// key wait with a screen shown and again after each resize or stop, and the
-// smallest rows and columns seen are kept: a terminal smaller than the
-// screens hides some of their rows, which `size_note` tells the user of.
+// key wait with a screen shown and again after each resize or stop, and at
+// each key wait and at the end what that size hides of the screen shown, and
+// 80 by 25 would not, is noted (console/terminal_screen.h): the top rows of a
+// screen taller than the terminal, the rows wider than it; `size_note` tells
+// the user of them.
+//
+// The console is the key half (console/terminal_keys.h) and the output half
+// (console/terminal_output.h), and the signals that tie them: a stop puts
+// the modes back and takes them again, and redraws the output.
 #ifndef DOTMENU_CONSOLE_TERMINAL_H_
 #define DOTMENU_CONSOLE_TERMINAL_H_
 
-#include <termios.h>
-
-#include <chrono>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
-#include "console/key_input.h"
-#include "console/output.h"
-#include "console/sequences.h"
+#include "console/terminal_keys.h"
+#include "console/terminal_output.h"
 
 namespace dotmenu {
 
-class TerminalConsole : public Console {
+class TerminalConsole : public Console, private WriteWaits {
  public:
   /// Reads keys from `in_fd` and writes to `out_fd`; saves the modes of
   /// `in_fd` when it is a terminal. Nothing is changed until the first key wait.
@@ -67,23 +77,22 @@ class TerminalConsole : public Console {
   /// As `Console::wait_keyboard`; throws as `poll_key` does.
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { out_.gathered().set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has
   /// failed or was given up for an ending signal. Never throws.
-  bool flush();
+  bool flush() { return out_.flush(); }
   /// Ends the output: on a terminal a line end when the cursor is inside a
   /// line, then everything gathered; throws as `poll_key` does.
   void finish_output() override;
   /// Forgets the output gathered and not yet written.
-  void discard_output();
+  void discard_output() { out_.discard(); }
   /// Puts the terminal back exactly as it was found; safe to call twice.
   void restore();
   /// The line to write on standard error after the end, once the modes are
-  /// back, when a screen was shown on a terminal smaller than the screens
-  /// (the smallest rows and columns seen); empty when there is none to write.
-  /// A crash handler writes the same line.
-  std::string_view size_note() const { return {size_note_, size_note_length_}; }
+  /// back, when a terminal smaller than the screens hid something of them;
+  /// empty when there is none to write. A crash handler writes the same line.
+  std::string_view size_note() const { return out_.size_note(); }
 
   /// How the top of the program ends the process at `exit_program`, once the
   /// output is out; it must not return.
@@ -97,52 +106,20 @@ class TerminalConsole : public Console {
   void end_program(int status) override;
 
  private:
-  // What has become of the output.
-  enum class OutputState {
-    kWriting,    // every write so far went out
-    kFailed,     // a write failed (`out_errno_`): the rest is dropped
-    kAbandoned,  // an ending signal came while a write waited: the rest is dropped
-  };
-
-  void restore_modes(int when);
   void begin_keys();
-  void enter_raw();
   void act_on_signals();
   void resume();
-  void redraw();
-  void record_screen();
-  void note_size();
+  void await_hangup_signal();
   bool read_input(int timeout_ms);
-  int take_key();
   void check_output();
-  void write_all(const char* bytes, std::size_t n);
-  bool wait_writable();
-  bool act_on_signals_while_writing();
-  void write_gathered();
+  bool signals_while_writing() override;
 
-  int in_fd_;
-  int out_fd_;
-  bool is_tty_ = false;        // standard input is a terminal, its modes saved in `saved_`
-  bool out_is_tty_ = false;    // standard output is a terminal: a stop and go redraws it
-  bool raw_ = false;           // raw mode is on now
+  TerminalKeys keys_;          // standard input: its modes and the key bytes read
+  TerminalOutput out_;         // standard output: the gathered output and the screen shown
   bool keys_begun_ = false;    // the first key wait has put raw mode and the signal watch in place
-  termios saved_{};            // the modes found at start, put back on every way out
-  GatheredOutput output_;      // output rendered and gathered since the last write
-  OutputState out_state_ = OutputState::kWriting;
-  int out_errno_ = 0;          // kFailed: why the write failed
   bool redraw_due_ = false;    // a stop, go or resize came while a write waited: redraw at the next key wait
-  std::string screen_;         // what was written since the last clear, the clear included
-  std::size_t screen_from_ = 0;   // where in the gathered output the bytes of the current screen begin
-  bool screen_cleared_ = false;   // `screen_` begins with a clear
-  KeyInput input_;             // key bytes read but not yet taken, and the wait for a sequence
-  bool last_extended_ = false; // the last key taken came from a sequence
   EndHandler end_ = nullptr;   // set by the top of the program: the end without a throw
-  bool screen_shown_ = false;  // a clear has been written: there is a screen to look at
-  bool size_known_ = false;    // the terminal's size has been read since the last resize or stop
-  int smallest_rows_ = 0;      // the fewest rows seen while a screen was shown; 0 while none was seen
-  int smallest_columns_ = 0;   // the fewest columns seen while a screen was shown; 0 while none was seen
-  char size_note_[160] = {};   // the line of `size_note`, kept where a crash handler can write it
-  std::size_t size_note_length_ = 0;
+  bool hangup_awaited_ = false;  // the SIGHUP of a hung-up terminal has been waited for
 };
 
 }  // namespace dotmenu

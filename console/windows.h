@@ -22,20 +22,20 @@
 // were found: the normal end, `fatal`, Ctrl+C, Ctrl+Break and the closing of
 // the window (through a console control handler, after which the process
 // ends as Windows ends it by default), an abort and a crash.
+//
+// The console is the key half (console/windows_keys.h) and the output half
+// (console/windows_output.h); what the ways out put back is
+// console/windows_saved.h.
 #ifndef DOTMENU_CONSOLE_WINDOWS_H_
 #define DOTMENU_CONSOLE_WINDOWS_H_
 
-#include <chrono>
 #include <cstddef>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_events.h"
-#include "console/key_input.h"
-#include "console/output.h"
+#include "console/windows_keys.h"
+#include "console/windows_output.h"
 
 namespace dotmenu {
 
@@ -45,8 +45,6 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
 /// Puts the C library's standard output and standard error in binary mode,
 /// so that a line feed written goes out as it is, never as CR LF.
 void binary_standard_streams();
-
-struct PipeFeed;
 
 class WindowsConsole : public Console {
  public:
@@ -65,43 +63,25 @@ class WindowsConsole : public Console {
   int poll_key() override;
   bool wait_keyboard() override;
   int read_key_echo() override;
-  void set_utf8_text(bool utf8) override { output_.set_utf8(utf8); }
+  void set_utf8_text(bool utf8) override { out_.gathered().set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has failed.
-  bool flush();
+  bool flush() { return out_.flush(); }
   /// Writes out what is pending, with one line end first when a console's
   /// cursor is inside a line; throws `OutputError` when the output has failed.
   void finish_output() override;
   /// Drops what is gathered and not yet written.
-  void discard_output();
+  void discard_output() { out_.gathered().discard(); }
   /// Puts the console's modes and code page back; safe to call twice.
   void restore();
 
  private:
   void begin_keys();
-  void read_console_events();
-  int take_pipe_key();
-  void take_pipe_bytes();
   void check_output();
-  void write_gathered();
-  void write_text(const char* bytes, std::size_t n);
-  void write_by_api(const std::string& bytes);
-  void do_sequence(char final, int first, int second);
 
-  void* in_handle_;             // the standard input
-  void* out_handle_;            // the standard output
-  bool in_console_ = false;     // standard input is a console: keys are key events
-  bool out_console_ = false;    // standard output is a console: text goes as UTF-16
-  bool vt_ = false;             // ... which takes virtual-terminal sequences
-  bool keys_begun_ = false;     // the first key wait has set the input modes
-  unsigned short attributes_ = 0;  // the console's colours at start, for SGR 0
-  GatheredOutput output_;          // output rendered and gathered since the last write
-  int out_errno_ = 0;              // a write failed, for this reason: the rest is dropped
-  KeyEventDecoder events_;      // console key events into keys
-  std::deque<ConsoleKey> keys_; // keys decoded and not yet taken
-  bool last_extended_ = false;  // the last key taken is echoed as nothing
-  std::shared_ptr<PipeFeed> feed_;  // the reader thread's bytes, when input is a pipe or file
-  KeyInput input_;              // key bytes taken from the feed, not yet decoded, and the wait for a sequence
+  WindowsKeys keys_;         // the standard input: key events, or the bytes of a pipe or file
+  WindowsOutput out_;        // the standard output: the gathered output and how it is written
+  bool keys_begun_ = false;  // the first key wait has set the input modes
 };
 
 }  // namespace dotmenu

@@ -1,6 +1,7 @@
 // dotmenu: browse a tree of text screens kept in one plain text file.
 // main() only wires the terminal console to the browser.
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -79,11 +80,30 @@ void report(const char* text, std::size_t n) {
 
 void report(const char* text) { report(text, std::strlen(text)); }
 
+// The line for a start without a document, on a terminal: how to start and
+// where the tour is. Empty for every other start.
+std::string first_contact;
+
 // After the end, once the terminal's modes are back: the line that tells of
-// a terminal too small for the screens, if one showed them.
+// a terminal too small for the screens, if one showed them, and the line of a
+// first contact.
 void report_size(const dotmenu::TerminalConsole& console) {
   std::string_view note = console.size_note();
   report(note.data(), note.size());
+  report(first_contact.data(), first_contact.size());
+}
+
+// The tour beside the program: PREFIX/bin/dotmenu has it in
+// PREFIX/share/doc/dotmenu/examples (an install, the package, the unpacked
+// archive), a build folder in the sources has it in ../examples. The
+// program's folder is the one /proc names, or where /proc is missing (a
+// bare chroot) the one it was started by.
+std::string installed_tour(const char* started_as) {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(started_as);
+  dir.erase(dir.rfind('/') + 1);  // no slash: nothing is left, and the tour is looked for from here
+  return dotmenu::tour_beside(dir.empty() ? std::string(".") : dir, {DOTMENU_TOUR_FROM_PROGRAM, "../examples/tour.txt"});
 }
 
 // "dotmenu: write error: REASON", on standard error.
@@ -110,7 +130,10 @@ void report_write_error(int error) {
 // handler of std::bad_alloc: the console's buffers, the arguments, the document.
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  if (dotmenu::answer_info_request(args)) {
+  bool asks_for_help = args.size() >= 2 && (args[1] == "--help" || args[1] == "-h");
+  std::string tour = asks_for_help || args.size() < 2 ? installed_tour(argc > 0 ? argv[0] : "") : std::string();
+  if (args.size() < 2 && isatty(2) == 1) first_contact = dotmenu::how_to_start(tour);
+  if (dotmenu::answer_info_request(args, tour)) {
     if (std::fflush(stdout) == 0) return 0;
     report_write_error(errno);
     return 2;

@@ -36,19 +36,47 @@ void report_write_error(int error) {
   write_directly(STD_ERROR_HANDLE, "\n");
 }
 
+// The tour beside the program: the Windows archive has it in examples\ beside
+// dotmenu.exe, a build folder in the sources in ..\examples.
+std::string installed_tour() {
+  wchar_t self[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::string dir;
+  if (n > 0 && n < MAX_PATH) {
+    self[n] = L'\0';
+    wchar_t* argv[] = {self};
+    dir = dotmenu::utf8_arguments(1, argv)[0];
+    dir.erase(dir.find_last_of("\\/") + 1);
+  }
+  return dotmenu::tour_beside(dir.empty() ? std::string(".") : dir, {DOTMENU_TOUR_FROM_PROGRAM, "../examples/tour.txt"});
+}
+
+bool stderr_is_console() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 // Every allocation the program makes happens in here, inside `wmain`'s
 // handler of std::bad_alloc: the arguments, the console's buffers, the document.
 int run(int argc, wchar_t** argv) {
   std::vector<std::string> args = dotmenu::utf8_arguments(argc, argv);
-  if (dotmenu::answer_info_request(args)) {
+  bool asks_for_help = args.size() >= 2 && (args[1] == "--help" || args[1] == "-h");
+  std::string tour = asks_for_help || args.size() < 2 ? installed_tour() : std::string();
+  if (dotmenu::answer_info_request(args, tour)) {
     // The C library writes to a device at once, unbuffered: a write that
     // failed then is seen by ferror, not by the flush.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     report_write_error(errno);
     return 2;
   }
-  dotmenu::WindowsConsole console;
-  return dotmenu::run_browser(console, args, report_write_error);
+  int status;
+  {
+    dotmenu::WindowsConsole console;
+    status = dotmenu::run_browser(console, args, report_write_error);
+  }
+  // A start without a document, on a console: how to start, once the console is put back.
+  if (args.size() < 2 && stderr_is_console()) write_directly(STD_ERROR_HANDLE, dotmenu::how_to_start(tour).c_str());
+  return status;
 }
 
 }  // namespace

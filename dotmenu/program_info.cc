@@ -1,6 +1,8 @@
 #include "dotmenu/program_info.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "release/version.h"
 
@@ -26,15 +28,31 @@ constexpr char kVersion[] = "dotmenu version " DOTMENU_RELEASE_VERSION "\n";
 
 }  // namespace
 
-bool answer_info_request(const std::vector<std::string>& args) {
+bool answer_info_request(const std::vector<std::string>& args, const std::string& tour) {
   if (args.size() < 2) return false;
   const std::string& word = args[1];
-  const char* text = nullptr;
-  if (word == "--help" || word == "-h") text = kUsage;
-  if (word == "--version") text = kVersion;
-  if (text == nullptr) return false;
-  std::fputs(text, stdout);
+  if (word == "--version") {
+    std::fputs(kVersion, stdout);
+    return true;
+  }
+  if (word != "--help" && word != "-h") return false;
+  std::fputs(kUsage, stdout);
+  std::fputs(("A guided tour of dotmenu: dotmenu " + tour + "\n").c_str(), stdout);
   return true;
+}
+
+std::string how_to_start(const std::string& tour) {
+  return "dotmenu: start it as dotmenu DOCUMENT, see dotmenu --help, or take the tour: dotmenu " + tour + "\n";
+}
+
+std::string tour_beside(const std::string& program_dir, const std::vector<std::string>& candidates) {
+  namespace fs = std::filesystem;
+  for (const std::string& candidate : candidates) {
+    fs::path path = (fs::path(program_dir) / candidate).lexically_normal();
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) return path.string();
+  }
+  return candidates.empty() ? std::string() : (fs::path(program_dir) / candidates[0]).lexically_normal().string();
 }
 
 }  // namespace dotmenu

@@ -3,7 +3,7 @@
 // read in pieces whose sizes the input also picks. Any other input is a
 // document, "\n--requests--\n", then one request a line: a letter for the
 // method and the line and character it names ("d 3 4", "n 4 2 tqp" renames
-// to tqp); the document goes to the server as an editor sends it, its
+// to tqp, "w 0 0 top" asks the workspace's blocks for "top"); the document goes to the server as an editor sends it, its
 // bytes that are not UTF-8 each read as U+FFFD. Beyond the sanitizers it
 // checks that every message the server writes is valid JSON whose strings
 // are all UTF-8, that no handler fails, and that every request is answered once.
@@ -140,6 +140,8 @@ constexpr Request kRequests[] = {
     {'d', "textDocument/definition"},     {'r', "textDocument/references"},   {'h', "textDocument/hover"},
     {'p', "textDocument/prepareRename"},  {'n', "textDocument/rename"},       {'c', "textDocument/completion"},
     {'s', "textDocument/documentSymbol"}, {'f', "textDocument/foldingRange"}, {'a', "textDocument/codeAction"},
+    {'g', "textDocument/documentHighlight"}, {'t', "textDocument/semanticTokens/full"},
+    {'T', "textDocument/semanticTokens/range"}, {'i', "textDocument/inlayHint"}, {'w', "workspace/symbol"},
 };
 
 const char* method_of(char letter) {
@@ -175,6 +177,7 @@ std::string request_line(const std::string& line, long long& id) {
                  {"position", position},
                  {"range", range},
                  {"newName", as_editor_text(rest)},
+                 {"query", as_editor_text(rest)},
                  {"context", {{"includeDeclaration", true}}}};
   return framed({{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}});
 }

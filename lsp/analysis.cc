@@ -3,34 +3,40 @@
 #include <algorithm>
 
 #include "browser/document.h"
+#include "check/checker.h"
+#include "lsp/block_screen.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 
 namespace {
 
-std::string_view up_to_end_marker(const std::string& text) {
-  std::size_t end = text.find(static_cast<char>(kEndMarker));
-  return std::string_view(text).substr(0, end == std::string::npos ? text.size() : end);
+// What a text too big to load is walked as: a document of no bytes.
+const DocumentBytes& no_document() {
+  static const DocumentBytes empty = make_document("");
+  return empty;
 }
 
 }  // namespace
 
 Analysis::Analysis(std::string text)
-    : text_(std::move(text)),
-      too_big_(text_.size() >= kDocumentSpace),
-      document_(too_big_ ? DocumentBytes() : make_document(text_)),
-      browsed_(too_big_ ? std::string_view() : up_to_end_marker(text_)),
-      check_(too_big_ ? too_big_result() : check_document(document_, CheckOptions{})),
-      lines_(browsed_),
-      structure_(read_structure(browsed_, lines_)),
-      utf8_(!too_big_ && is_utf8_document(document_.data(), browsed_.size())),
-      browser_(too_big_ ? nullptr : std::make_unique<BrowserView>(document_)) {}
+    : text_(make_document(text)),
+      length_(text.size()),
+      too_big_(length_ >= kDocumentSpace),
+      codes_(too_big_ ? no_document() : text_),
+      walk_(too_big_ ? no_document() : text_, codes_,
+            !too_big_ && is_utf8_document(text_.data(), text_.size())),
+      source_(walk_),
+      diagnostics_(too_big_ ? too_big_result().diagnostics : check_walk(source_, walk_, CheckOptions{})) {}
+
+std::string_view Analysis::text() const { return {reinterpret_cast<const char*>(text_.data()), length_}; }
 
 std::size_t Analysis::last_line_of(const AuthorBlock& b) const {
   if (b.up != 0) return b.up;
-  auto next = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), b.header,
+  const std::vector<AuthorBlock>& blocks = structure().blocks;
+  auto next = std::upper_bound(blocks.begin(), blocks.end(), b.header,
                                [](std::size_t n, const AuthorBlock& other) { return n < other.header; });
-  if (next == structure_.blocks.end()) return std::max(lines_.count(), b.header);
+  if (next == blocks.end()) return std::max(lines().count(), b.header);
   return std::max(next->header - 1, b.header);
 }
 
@@ -40,10 +46,45 @@ const AuthorBlock* Analysis::block_with_header(std::size_t number) const {
 }
 
 const AuthorBlock* Analysis::block_holding(std::size_t number) const {
-  auto after = std::upper_bound(structure_.blocks.begin(), structure_.blocks.end(), number,
+  const std::vector<AuthorBlock>& blocks = structure().blocks;
+  auto after = std::upper_bound(blocks.begin(), blocks.end(), number,
                                 [](std::size_t n, const AuthorBlock& b) { return n < b.header; });
-  if (after == structure_.blocks.begin()) return nullptr;
+  if (after == blocks.begin()) return nullptr;
   return &*(after - 1);
+}
+
+std::optional<std::size_t> Analysis::find(std::string_view code) const {
+  if (code.size() != kCodeBytes) return std::nullopt;
+  std::size_t feed = codes_.find(code);
+  if (feed == kNoDotLine) return std::nullopt;
+  return feed;
+}
+
+std::string Analysis::child_prefix_at(std::size_t feed) const {
+  Step s = choice_step_at(feed);
+  return s.kind == StepKind::kCode ? s.code : "";
+}
+
+std::string Analysis::block_prefix(std::size_t feed) const {
+  const WalkedBlock* b = walk_.block_at(feed);
+  return b != nullptr && b->down.kind == StepKind::kCode ? b->down.code : "";
+}
+
+std::vector<std::pair<unsigned char, std::size_t>> Analysis::codes_with_prefix(std::string_view prefix) const {
+  std::vector<std::pair<unsigned char, std::size_t>> out;
+  if (prefix.size() != kChildPrefixBytes) return out;
+  for (const IndexedCode& c : codes_.with_prefix(prefix)) out.emplace_back(c.code.back(), c.feed);
+  return out;
+}
+
+std::string_view Analysis::title_of(std::size_t feed) const {
+  if (const WalkedBlock* b = walk_.block_at(feed)) return b->title;
+  std::string_view header = lines().text(line_of_feed(feed));
+  return trimmed(header.substr(std::min(header.size(), kDotAndCodeBytes)));
+}
+
+std::vector<std::string> Analysis::first_screen(std::size_t feed) const {
+  return too_big_ ? std::vector<std::string>{} : dotmenu::first_screen(text_, feed);
 }
 
 }  // namespace dotmenu

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "lsp/latin1_reading.h"
+
 namespace dotmenu {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 constexpr char kReplacementText[] =
     "the text holds U+FFFD: the editor did not read the file's bytes as they are (a code page 437 document "
     "opened as UTF-8?); reopen the file as code page 437, and the checks here are those of its bytes again";
+// How to open a file as code page 437, in each editor that can.
+constexpr char kOpenAsCp437[] =
+    "open it as code page 437 (in Vim and Neovim :e ++enc=cp437, in Emacs C-x RET r cp437 RET, in VS Code "
+    "\"Reopen with Encoding\" and \"DOS (CP 437)\"), so that the text holds the characters dotmenu shows";
 
 // A report that says more about another: the note's words are given to the
 // report as related information where the two name the same word.
@@ -44,7 +50,7 @@ int lsp_severity(Severity s) {
 
 // The end of the report's range: the end of its line in the text.
 std::size_t line_end_after(const Analysis& a, std::size_t at) {
-  const std::string& t = a.text();
+  std::string_view t = a.text();
   std::size_t feed = t.find('\n', at);
   std::size_t end = feed == std::string::npos ? t.size() : feed;
   if (end > at && t[end - 1] == '\r') --end;
@@ -64,7 +70,7 @@ Json diagnostic_json(const OpenDocument& d, const Diagnostic& r) {
 namespace {
 
 void add_related(const OpenDocument& d, const std::string& uri, Json& out) {
-  const std::vector<Diagnostic>& all = d.analysis->check().diagnostics;
+  const std::vector<Diagnostic>& all = d.analysis->diagnostics();
   for (const Relation& rel : kRelations) {
     // The notes of this relation by the word they name, so that a document
     // of thousands of reports is read once, not once for each report.
@@ -106,7 +112,7 @@ std::size_t diagnostic_offset(const Analysis& a, const Diagnostic& d) {
 
 Json published_diagnostics(const OpenDocument& d, const std::string& uri) {
   Json out = Json::array();
-  for (const Diagnostic& r : d.analysis->check().diagnostics) out.push_back(diagnostic_json(d, r));
+  for (const Diagnostic& r : d.analysis->diagnostics()) out.push_back(diagnostic_json(d, r));
   add_related(d, uri, out);
   std::size_t fffd = d.analysis->text().find(kReplacement);
   if (fffd != std::string::npos) {
@@ -114,6 +120,12 @@ Json published_diagnostics(const OpenDocument& d, const std::string& uri) {
                    {"severity", kSeverityWarning},
                    {"source", kSource},
                    {"message", kReplacementText}});
+  } else if (std::optional<Latin1Tell> latin1 = latin1_reading(d.analysis->text())) {
+    out.push_back({{"range", range_json(*d.positions, latin1->from, latin1->to)},
+                   {"severity", kSeverityWarning},
+                   {"source", kSource},
+                   {"message", "the text holds " + latin1->read + " where code page 437 shows " + latin1->meant +
+                                   ": the editor read the file as Latin-1; " + kOpenAsCp437}});
   }
   return out;
 }

@@ -1,14 +1,15 @@
 // The checker's reports as the protocol's diagnostics: the same faults at
 // the same places with the same words, and one warning more when the
-// editor's text shows that it did not read the file's bytes as they are.
+// editor's text shows that it did not read the file's bytes as they are
+// (U+FFFD for bytes it could not decode, or a code page 437 file read as Latin-1).
 #ifndef DOTMENU_LSP_DIAGNOSTICS_VIEW_H_
 #define DOTMENU_LSP_DIAGNOSTICS_VIEW_H_
 
 #include <string>
 
-#include "lsp/protocol.h"
-#include "lsp/server.h"
 #include "check/diagnostics.h"
+#include "lsp/open_document.h"
+#include "lsp/protocol.h"
 
 namespace dotmenu {
 

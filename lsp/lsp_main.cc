@@ -17,9 +17,15 @@ namespace {
 
 constexpr char kProgram[] = "dotmenu-lsp";
 constexpr char kUsage[] =
-    "usage: dotmenu-lsp\n"
+    "usage: dotmenu-lsp [--stdio]\n"
+    "       dotmenu-lsp --help | -h | --version\n"
     "A language server for dotmenu documents: speaks the Language Server\n"
-    "Protocol over standard input and output. Start it from an editor.\n";
+    "Protocol over standard input and output. Start it from an editor.\n"
+    "\n"
+    "  --stdio     the same: the messages go over standard input and output\n"
+    "              (editors that start servers alike add it)\n"
+    "  --help, -h  write this text and end\n"
+    "  --version   write the version and end\n";
 constexpr char kVersion[] = "dotmenu-lsp version 1.1\n";
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;

@@ -1,12 +1,12 @@
 #include "lsp/outline.h"
 
-#include <set>
 #include <vector>
 
 #include "browser/navigation.h"
 #include "browser/prompt.h"
 #include "text/shown.h"
 #include "check/tree_view.h"
+#include "lsp/places.h"
 
 namespace dotmenu {
 
@@ -34,16 +34,20 @@ Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& na
   const AuthorBlock* b = a.block_with_header(header);
   auto [from, to] = line_span(a, header, b != nullptr ? a.last_line_of(*b) : header);
   std::size_t code_from = feed + 1;
-  std::size_t code_to = std::min(code_from + 1 + kCodeBytes, to);
-  Json s = {{"name", name.empty() ? std::string("(empty)") : name},
-            {"kind", kBlockKind},
-            {"range", range_json(*d.positions, from, to)},
-            {"selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to))},
-            {"children", Json::array()}};
-  if (!detail.empty()) s["detail"] = detail;
+  std::size_t code_to = std::min(code_from + kDotAndCodeBytes, to);
+  // Each member moved in: a document of thousands of blocks makes as many symbols.
+  Json s = Json::object();
+  s.emplace("name", name.empty() ? std::string("(empty)") : name);
+  s.emplace("kind", kBlockKind);
+  s.emplace("range", range_json(*d.positions, from, to));
+  s.emplace("selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to)));
+  s.emplace("children", Json::array());
+  if (!detail.empty()) s.emplace("detail", detail);
   return s;
 }
 
+// The detail of an outline entry: the key and the title, with the marks
+// --tree gives; past `kIndentedDepth` levels its depth first, as --tree's "[N]".
 std::string entry_detail(const ReachedBlock& b, const TreeEntry& e, bool utf8) {
   std::string detail = b.title.empty() ? "" : shown(b.title, utf8);
   auto add = [&](const std::string& more) { detail += (detail.empty() ? "" : " ") + more; };
@@ -51,23 +55,25 @@ std::string entry_detail(const ReachedBlock& b, const TreeEntry& e, bool utf8) {
     detail = "key " + key_typed(static_cast<unsigned char>(e.key)) + (detail.empty() ? "" : ": " + detail);
   if (e.above) add("(above)");
   if (e.other_reaches > 0) add("(" + std::to_string(e.other_reaches) + " other reaches)");
+  if (e.depth > kIndentedDepth) detail = "[" + std::to_string(e.depth) + "]" + (detail.empty() ? "" : " " + detail);
   return detail;
 }
 
+// How deep an entry of `depth` is nested: as deep as it is down to
+// `kIndentedDepth`, and every deeper entry one level below that, so that
+// no client meets a tree nested deeper than that.
+std::size_t nesting_of(int depth) { return static_cast<std::size_t>(std::min(depth, kIndentedDepth + 1)); }
+
 // The reached blocks, as the outline of --tree lists them, nested by depth.
-Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
+Json reached_symbols(const OpenDocument& d) {
   const Analysis& a = *d.analysis;
-  const Outline& outline = a.check().outline;
+  const Outline& outline = a.walk().outline();
   Json top = Json::array();
   std::vector<Json*> open;  // the symbol at each depth on the way down to the last one
   walk_tree(outline, [&](const TreeEntry& e) {
     const ReachedBlock& b = outline.blocks[e.block];
-    std::optional<std::size_t> found = a.browser()->find(b.code);
-    if (!found) return;  // every reached block was found; this keeps a fault from stopping the rest
-    std::size_t feed = *found;
-    reached.insert(feed);
-    Json s = block_symbol(d, feed, escaped(b.code), entry_detail(b, e, outline.utf8));
-    std::size_t depth = std::min(static_cast<std::size_t>(e.depth), open.size());
+    Json s = block_symbol(d, b.feed, b.code, entry_detail(b, e, outline.utf8));
+    std::size_t depth = std::min(nesting_of(e.depth), open.size());
     open.resize(depth);
     Json& list = depth == 0 ? top : (*open.back())["children"];
     list.push_back(std::move(s));
@@ -80,19 +86,12 @@ Json reached_symbols(const OpenDocument& d, std::set<std::size_t>& reached) {
 
 Json document_symbols(const OpenDocument& d, const std::string&, const Json&) {
   const Analysis& a = *d.analysis;
-  std::set<std::size_t> listed;
-  Json symbols = a.too_big() ? Json::array() : reached_symbols(d, listed);
-  // Every block the reach pass met, listed or not, is reached.
-  std::set<std::size_t> reached;
-  for (const ReachedBlock& b : a.check().outline.blocks) {
-    if (std::optional<std::size_t> feed = a.browser()->find(b.code)) reached.insert(*feed);
-  }
+  Json symbols = a.too_big() ? Json::array() : reached_symbols(d);
+  // Every block the walk's reach met, listed in the tree or not, is reached.
   Json unreached = Json::array();
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (!b.feed || reached.count(*b.feed) != 0) continue;
-    std::string title(
-        trimmed(a.lines().text(b.header).substr(std::min(a.lines().text(b.header).size(), 1 + kCodeBytes))));
-    unreached.push_back(block_symbol(d, *b.feed, escaped(b.code), shown(title, a.utf8())));
+    if (!b.feed || a.walk().reached(*b.feed)) continue;
+    unreached.push_back(block_symbol(d, *b.feed, b.code, block_title(a, *b.feed)));
   }
   if (!unreached.empty()) {
     std::size_t from = a.structure().blocks.empty() ? 0 : a.structure().blocks.front().feed.value_or(0);

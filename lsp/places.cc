@@ -11,16 +11,6 @@ namespace dotmenu {
 
 namespace {
 
-// The "." and the code of a header line.
-constexpr std::size_t kDotAndCode = 1 + kCodeBytes;
-
-bool is_command_key(int key) {
-  for (const CommandKey& c : kCommandKeys) {
-    if (c.key == key) return true;
-  }
-  return false;
-}
-
 Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   Place p;
   p.line = dot.line;
@@ -29,7 +19,7 @@ Place dot_place(const Analysis& a, const DotLine& dot, std::size_t offset) {
   std::string_view text = a.lines().text(dot.line);
   if (text.size() > 1 && text[1] == kChoiceLetter && dot.role == DotRole::kChoice) {
     p.kind = PlaceKind::kChoice;
-    p.prefix = a.browser()->child_prefix_at(p.feed);
+    p.prefix = a.child_prefix_at(p.feed);
   } else if (text.size() > 1 && text[1] == kUpLetter && dot.role == DotRole::kUp) {
     p.kind = PlaceKind::kUp;
   } else if (dot.role == DotRole::kHeader) {
@@ -46,7 +36,7 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
   BlockChildren children = children_of(a, *b->feed);
   std::bitset<256> keys;
   for (const auto& [key, feed] : children.children) keys.set(static_cast<std::size_t>(key));
-  ChoiceRow row = find_choice_line(a.lines().text(line), keys);
+  ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
   if (row.key == kNoChoiceRow) return p;
   p.kind = PlaceKind::kChoiceRow;
   p.line = line;
@@ -63,11 +53,8 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
 
 BlockChildren children_of(const Analysis& a, std::size_t feed) {
   BlockChildren c;
-  c.prefix = a.browser()->block_steps(feed).first;
-  if (c.prefix.empty()) return c;
-  for (const auto& child : a.browser()->children(c.prefix)) {
-    if (!is_command_key(child.first)) c.children.push_back(child);
-  }
+  c.prefix = a.block_prefix(feed);
+  if (!c.prefix.empty()) c.children = a.children(c.prefix);
   return c;
 }
 
@@ -85,6 +72,27 @@ Place place_at(const OpenDocument& d, const Json& params) {
   return row_place(a, line, *offset);
 }
 
+Named named_at(const Analysis& a, const Place& p) {
+  switch (p.kind) {
+    case PlaceKind::kHeader:
+      if (a.find(p.code) == p.feed) return {Named::kCode, p.code};
+      break;
+    case PlaceKind::kChoiceRow:
+      return {Named::kCode, p.code};
+    case PlaceKind::kUp: {
+      Step up = a.up_step_at(p.feed);
+      if (up.kind == StepKind::kCode && a.find(up.code)) return {Named::kCode, up.code};
+      break;
+    }
+    case PlaceKind::kChoice:
+      if (!p.prefix.empty()) return {Named::kStem, p.prefix};
+      break;
+    case PlaceKind::kNone:
+      break;
+  }
+  return {};
+}
+
 Json dot_line_range(const OpenDocument& d, std::size_t feed) {
   const Analysis& a = *d.analysis;
   std::size_t line = a.line_of_feed(feed);
@@ -94,13 +102,10 @@ Json dot_line_range(const OpenDocument& d, std::size_t feed) {
 
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed) {
   std::size_t from = feed + 1;
-  std::size_t to = std::min(from + kDotAndCode, d.analysis->browsed().size());
+  std::size_t to = std::min(from + kDotAndCodeBytes, d.analysis->browsed().size());
   return {{"uri", uri}, {"range", range_json(*d.positions, from, to)}};
 }
 
-std::string header_title(const Analysis& a, std::size_t feed) {
-  std::string_view text = a.lines().text(a.line_of_feed(feed));
-  return shown(trimmed(text.substr(std::min(text.size(), kDotAndCode))), a.utf8());
-}
+std::string block_title(const Analysis& a, std::size_t feed) { return shown(a.title_of(feed), a.utf8()); }
 
 }  // namespace dotmenu

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "lsp/open_document.h"
 #include "lsp/protocol.h"
-#include "lsp/server.h"
 
 namespace dotmenu {
 
@@ -31,12 +33,21 @@ struct Place {
 Place place_at(const OpenDocument& d, const Json& params);
 
 /// The keys that select a child of the block whose header line's line feed is
-/// at `feed`: the child prefix of its choice line, and each key with where its child is found.
+/// at `feed`: the child prefix its down step takes, and each key with where its child is found.
 struct BlockChildren {
   std::string prefix;
-  std::vector<std::pair<int, std::size_t>> children;
+  std::vector<std::pair<unsigned char, std::size_t>> children;
 };
 BlockChildren children_of(const Analysis& a, std::size_t feed);
+
+/// What a place names: the code of a header line (when the search finds
+/// the block there), of the child a row or an up line leads to, or the
+/// child prefix of a choice line; nothing elsewhere.
+struct Named {
+  enum Kind { kNothing, kCode, kStem } kind = kNothing;
+  std::string name;  ///< the code, or "a" and the stem
+};
+Named named_at(const Analysis& a, const Place& p);
 
 /// The Location of the header line whose line feed is at `feed`: its "." and code.
 Json header_location(const OpenDocument& d, const std::string& uri, std::size_t feed);
@@ -44,8 +55,10 @@ Json header_location(const OpenDocument& d, const std::string& uri, std::size_t 
 /// The range of the dot line whose line feed is at `feed`.
 Json dot_line_range(const OpenDocument& d, std::size_t feed);
 
-/// The title of the header line whose line feed is at `feed`, as the browser shows it.
-std::string header_title(const Analysis& a, std::size_t feed);
+/// The title of the block whose header line's line feed is at `feed`, as
+/// --tree prints it and the browser shows it: the one title of a block that
+/// the outline, completion and hover give.
+std::string block_title(const Analysis& a, std::size_t feed);
 
 }  // namespace dotmenu
 

@@ -20,16 +20,12 @@ std::size_t utf16_units(unsigned char lead) {
 TextPositions::TextPositions(std::string_view text, PositionEncoding encoding) : text_(text), encoding_(encoding) {
   starts_.push_back(0);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (text[i] == '\n' || text[i] == '\r') starts_.push_back(i + 1);
+    if (text[i] == '\n') starts_.push_back(i + 1);
   }
 }
 
 std::size_t TextPositions::line_end(std::size_t line) const {
-  if (line + 1 >= starts_.size()) return text_.size();
-  std::size_t end = starts_[line + 1] - 1;
-  if (end > starts_[line] && text_[end] == '\n' && text_[end - 1] == '\r') --end;
-  return end;
+  return line + 1 >= starts_.size() ? text_.size() : starts_[line + 1] - 1;
 }
 
 Position TextPositions::at(std::size_t offset) const {

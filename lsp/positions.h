@@ -1,6 +1,9 @@
-// Positions in a text as the protocol counts them: lines end at a line
-// feed, a carriage return and line feed, or a lone carriage return, and a
-// character is a byte (the utf-8 encoding) or a UTF-16 code unit.
+// Positions in a text as the editors count them: a line ends at a line feed
+// and nowhere else (a carriage return is a character of its line, as dotmenu
+// and Neovim, Vim and Emacs read it), and a character is a byte (the utf-8
+// encoding) or a UTF-16 code unit. The protocol would also end a line at a
+// lone carriage return; an overstrike would then put every later line one
+// off from the editor's.
 #ifndef DOTMENU_LSP_POSITIONS_H_
 #define DOTMENU_LSP_POSITIONS_H_
 
@@ -35,7 +38,9 @@ class TextPositions {
   std::size_t clamped_offset_of(Position p) const;
   /// The number of lines.
   std::size_t lines() const { return starts_.size(); }
-  /// The first byte of line `line`, and the byte of its line end.
+  /// The first byte of line `line`, and the byte of its line feed (the
+  /// text's length for the last line); a carriage return before the line
+  /// feed is a character of the line.
   std::size_t line_start(std::size_t line) const { return starts_[line]; }
   std::size_t line_end(std::size_t line) const;
 

@@ -15,10 +15,20 @@ std::size_t count_field(const Json& object, const char* name) {
 
 }  // namespace
 
-Json position_json(const Position& p) { return {{"line", p.line}, {"character", p.character}}; }
+// Members are moved in, not copied from an initializer list: answers of
+// thousands of ranges (diagnostics, outlines) make one for each.
+Json position_json(const Position& p) {
+  Json out = Json::object();
+  out.emplace("line", p.line);
+  out.emplace("character", p.character);
+  return out;
+}
 
 Json range_json(const TextPositions& positions, std::size_t from, std::size_t to) {
-  return {{"start", position_json(positions.at(from))}, {"end", position_json(positions.at(to))}};
+  Json out = Json::object();
+  out.emplace("start", position_json(positions.at(from)));
+  out.emplace("end", position_json(positions.at(to)));
+  return out;
 }
 
 Position position_param(const Json& params) {

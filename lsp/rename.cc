@@ -6,6 +6,7 @@
 #include "browser/document.h"
 #include "browser/navigation.h"
 #include "browser/prompt.h"
+#include "lsp/code_places.h"
 #include "lsp/places.h"
 #include "text/shown.h"
 
@@ -13,14 +14,8 @@ namespace dotmenu {
 
 namespace {
 
-constexpr char kTopCode[] = "aaaaa";
-// Where the bytes stand after a dot line's line feed: a header's code, a
-// choice line's stem, an up line's code.
-constexpr std::size_t kHeaderCodeAt = 2;
-constexpr std::size_t kStemAt = 3;
-constexpr std::size_t kUpCodeAt = 3;
-// Within a code: the stem after the filler letter, and the key.
-constexpr std::size_t kStemInCode = 1;
+// Within a code: the stem after the filler letter, as the search key holds it.
+constexpr std::size_t kStemInCode = kSearchKeyStem - kSearchKeyCode;
 
 // What a rename at a position renames.
 struct Target {
@@ -36,7 +31,7 @@ struct Target {
 std::set<std::string> stem_prefixes(const Analysis& a) {
   std::set<std::string> out;
   for (const DotLine& dot : a.structure().dots) {
-    if (dot.role == DotRole::kChoice && dot.feed) out.insert(a.browser()->child_prefix_at(*dot.feed));
+    if (dot.role == DotRole::kChoice && dot.feed) out.insert(a.child_prefix_at(*dot.feed));
   }
   return out;
 }
@@ -47,7 +42,9 @@ Target code_target(const Analysis& a, std::size_t from) {
   t.from = from;
   t.to = std::min(from + kCodeBytes, a.browsed().size());
   t.name = std::string(a.browsed().substr(t.from, t.to - t.from));
-  if (t.name == kTopCode) refuse("the top block's code \"aaaaa\" cannot change: dotmenu always starts there");
+  if (t.name == kTopBlockCode) {
+    refuse("the top block's code " + dotmenu::quoted(kTopBlockCode) + " cannot change: dotmenu always starts there");
+  }
   t.stem_child = stem_prefixes(a).count(t.name.substr(0, kChildPrefixBytes)) != 0;
   return t;
 }
@@ -61,19 +58,19 @@ Target target_at(const OpenDocument& d, const Json& params) {
       if (a.lines().text(p.line).size() < kDotAndLetter + kStemBytes)
         refuse("this choice line's stem is shorter than three bytes");
       t.kind = Target::kStem;
-      t.from = p.feed + kStemAt;
+      t.from = p.feed + kChoiceStemFromFeed;
       t.to = t.from + kStemBytes;
       t.name = std::string(a.browsed().substr(t.from, kStemBytes));
       return t;
     case PlaceKind::kHeader:
-      if (a.lines().text(p.line).size() < 1 + kCodeBytes) refuse("this header line's code is shorter than five bytes");
-      return code_target(a, p.feed + kHeaderCodeAt);
+      if (a.lines().text(p.line).size() < kDotAndCodeBytes) refuse("this header line's code is shorter than five bytes");
+      return code_target(a, p.feed + kHeaderCodeFromFeed);
     case PlaceKind::kUp: {
-      UpTarget up = a.browser()->up_target_at(p.feed);
-      if (up.ends) refuse("this up line ends dotmenu: it names no block");
-      std::optional<std::size_t> feed = a.browser()->find(up.code);
+      Step up = a.up_step_at(p.feed);
+      if (up.kind != StepKind::kCode) refuse("this up line ends dotmenu: it names no block");
+      std::optional<std::size_t> feed = a.find(up.code);
       if (!feed) refuse("no block " + dotmenu::quoted(up.code) + " is in the document");
-      return code_target(a, *feed + kHeaderCodeAt);
+      return code_target(a, *feed + kHeaderCodeFromFeed);
     }
     case PlaceKind::kChoiceRow:
     case PlaceKind::kNone:
@@ -83,11 +80,8 @@ Target target_at(const OpenDocument& d, const Json& params) {
 }
 
 bool is_command_key(unsigned char key) {
-  if (key == kCodeKey) return true;  // "?" selects only when typed twice
-  for (const CommandKey& c : kCommandKeys) {
-    if (c.key == key) return true;
-  }
-  return false;
+  // "?" selects only when typed twice: a rename never makes a key of it.
+  return key == kCodeKey || find_command_key(key) != nullptr;
 }
 
 // Refuses bytes that cannot stand in a code: line ends, blanks, controls and the end marker.
@@ -107,7 +101,7 @@ void check_key(const std::string& code) {
 }
 
 void check_free(const Analysis& a, const std::string& code) {
-  if (a.browser()->find(code)) refuse("the code " + dotmenu::quoted(code) + " is in use already");
+  if (a.find(code)) refuse("the code " + dotmenu::quoted(code) + " is in use already");
   for (const AuthorBlock& b : a.structure().blocks) {
     if (b.code == code) refuse("the code " + dotmenu::quoted(code) + " is in use already");
   }
@@ -123,13 +117,9 @@ struct Edit {
 template <typename Replace>
 void code_edits(const Analysis& a, const std::string& code, std::vector<Edit>& edits, Replace&& replace) {
   for (const AuthorBlock& b : a.structure().blocks) {
-    if (b.feed && b.code == code) edits.push_back(replace(*b.feed + kHeaderCodeAt));
+    if (b.feed && b.code == code) edits.push_back(replace(*b.feed + kHeaderCodeFromFeed));
   }
-  for (const DotLine& dot : a.structure().dots) {
-    if (dot.role != DotRole::kUp || !dot.feed) continue;
-    UpTarget up = a.browser()->up_target_at(*dot.feed);
-    if (!up.ends && up.code == code) edits.push_back(replace(*dot.feed + kUpCodeAt));
-  }
+  for (std::size_t feed : up_lines_naming(a, code)) edits.push_back(replace(feed + kUpCodeFromFeed));
 }
 
 std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::string& stem) {
@@ -147,10 +137,8 @@ std::vector<Edit> stem_edits(const Analysis& a, const Target& t, const std::stri
     }
   }
   std::vector<Edit> edits;
-  for (const DotLine& dot : a.structure().dots) {
-    if (dot.role == DotRole::kChoice && dot.feed && a.browser()->child_prefix_at(*dot.feed) == old_prefix) {
-      edits.push_back({*dot.feed + kStemAt, *dot.feed + kStemAt + kStemBytes, stem});
-    }
+  for (std::size_t feed : choice_lines_giving(a, old_prefix)) {
+    edits.push_back({feed + kChoiceStemFromFeed, feed + kChoiceStemFromFeed + kStemBytes, stem});
   }
   std::set<std::string> children;
   for (const AuthorBlock& b : a.structure().blocks) {
@@ -180,6 +168,11 @@ std::vector<Edit> block_edits(const Analysis& a, const Target& t, const std::str
   check_free(a, code);
   std::vector<Edit> edits;
   code_edits(a, t.name, edits, [&](std::size_t at) { return Edit{at, at + kCodeBytes, code}; });
+  // The rows that offer the block's key offer its new key: a new key is the
+  // only change a block that a stem gives can take.
+  if (code.compare(0, kChildPrefixBytes, t.name, 0, kChildPrefixBytes) == 0) {
+    for (const ByteSpan& row : rows_offering(a, t.name)) edits.push_back({row.from, row.to, code.substr(kCodeBytes - 1)});
+  }
   return edits;
 }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "lsp/open_document.h"
 #include "lsp/protocol.h"
-#include "lsp/server.h"
 
 namespace dotmenu {
 

@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -7,9 +8,12 @@
 #include "lsp/codes.h"
 #include "lsp/diagnostics_view.h"
 #include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
 #include "lsp/message_reader.h"
+#include "lsp/out_of_step.h"
 #include "lsp/outline.h"
 #include "lsp/rename.h"
+#include "lsp/semantic_tokens.h"
 
 namespace dotmenu {
 
@@ -38,6 +42,10 @@ constexpr DocumentRequest kDocumentRequests[] = {
     {"textDocument/references", references},           {"textDocument/hover", hover},
     {"textDocument/prepareRename", prepare_rename},    {"textDocument/rename", rename},
     {"textDocument/codeAction", code_actions},
+    {"textDocument/documentHighlight", document_highlight},
+    {"textDocument/semanticTokens/full", semantic_tokens_full},
+    {"textDocument/semanticTokens/range", semantic_tokens_range},
+    {"textDocument/inlayHint", inlay_hints},
 };
 
 bool offers_utf8(const Json& params) {
@@ -60,7 +68,9 @@ bool offers_utf8(const Json& params) {
 Json capabilities(PositionEncoding encoding) {
   return {
       {"positionEncoding", encoding == PositionEncoding::kUtf8 ? kUtf8Encoding : kUtf16Encoding},
-      {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}}},
+      // The whole text on save mends a document that the editor changed
+      // without a didChange (Neovim's fileformat) or whose change was dropped.
+      {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}, {"save", {{"includeText", true}}}}},
       {"documentSymbolProvider", true},
       {"foldingRangeProvider", true},
       {"completionProvider", {{"triggerCharacters", Json::array({"z"})}}},
@@ -69,6 +79,11 @@ Json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
       {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"documentHighlightProvider", true},
+      {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}, {"range", true}}},
+      {"inlayHintProvider", true},
+      {"workspaceSymbolProvider", true},
+      {"executeCommandProvider", {{"commands", command_names()}}},
   };
 }
 
@@ -97,6 +112,13 @@ void Server::dropped(std::size_t length) {
                      std::to_string(kMaxBody) + " bytes and was dropped";
   send_(Json{
       {"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", {{"type", kLogWarning}, {"message", text}}}});
+  for (auto& [uri, d] : documents_) {
+    if (untold(d.version)) {
+      mark_out_of_step(uri, d);
+    } else {
+      d.watched = true;
+    }
+  }
 }
 
 void Server::answer(const Json& id, Json result) {
@@ -148,8 +170,15 @@ Json Server::request(const std::string& method, const Json& params) {
     shut_down_ = true;
     return nullptr;
   }
+  if (method == "workspace/symbol") return workspace_.symbols(params, documents_, encoding_);
+  if (method == "workspace/executeCommand") {
+    send_(Json{{"jsonrpc", "2.0"}, {"method", "window/showMessage"}, {"params", execute_command(params)}});
+    return nullptr;
+  }
   for (const DocumentRequest& r : kDocumentRequests) {
-    if (method == r.method) return r.handler(document(params), document_param(params), params);
+    if (method != r.method) continue;
+    const OpenDocument& d = document(params);
+    return d.out_of_step ? Json(nullptr) : r.handler(d, document_param(params), params);
   }
   throw RequestError{kMethodNotFound, "unknown method " + method};
 }
@@ -163,11 +192,14 @@ void Server::notification(const std::string& method, const Json& params) {
   if (method == "textDocument/didOpen") return open(params);
   if (method == "textDocument/didChange") return change(params);
   if (method == "textDocument/didClose") return close(params);
+  if (method == "textDocument/didSave") return save(params);
 }
 
 Json Server::initialize(const Json& params) {
   encoding_ = offers_utf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
+  client_ = client_traits(params);
   initialized_ = true;
+  workspace_.set_folders(params);
   return {{"capabilities", capabilities(encoding_)},
           {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
@@ -185,7 +217,20 @@ void Server::change(const Json& params) {
   if (it == documents_.end()) return;
   auto changes = params.find("contentChanges");
   if (changes == params.end() || !changes->is_array()) return;
-  std::string text = it->second.analysis->text();
+  OpenDocument& d = it->second;
+  // A change that holds the whole text mends whatever was lost before it.
+  bool whole = std::any_of(changes->begin(), changes->end(),
+                           [](const Json& c) { return c.is_object() && !c.contains("range"); });
+  if (d.out_of_step && !whole) return;
+  Json version = doc.contains("version") ? doc["version"] : Json(nullptr);
+  if (d.watched && !whole) {
+    d.watched = false;
+    if (skips_a_version(d.version, version, changes->size())) {
+      d.version = version;
+      return mark_out_of_step(uri, d);
+    }
+  }
+  std::string text(it->second.analysis->text());
   for (const Json& c : *changes) {
     if (!c.is_object()) continue;
     std::string inserted = string_field(c, "text");
@@ -200,7 +245,7 @@ void Server::change(const Json& params) {
     if (to < from) std::swap(from, to);
     text.replace(from, to - from, inserted);
   }
-  set_text(uri, std::move(text), doc.contains("version") ? doc["version"] : Json(nullptr));
+  set_text(uri, std::move(text), std::move(version));
 }
 
 void Server::close(const Json& params) {
@@ -211,13 +256,35 @@ void Server::close(const Json& params) {
              {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
 }
 
+void Server::save(const Json& params) {
+  std::string uri = string_field(object_field(params, "textDocument"), "uri");
+  auto it = documents_.find(uri);
+  auto text = params.find("text");
+  if (it == documents_.end() || text == params.end() || !text->is_string()) return;
+  OpenDocument& d = it->second;
+  if (!d.out_of_step && text->get<std::string>() == d.analysis->text()) return;
+  set_text(uri, text->get<std::string>(), d.version);
+}
+
 void Server::set_text(const std::string& uri, std::string text, Json version) {
   OpenDocument& d = documents_[uri];
   d.version = std::move(version);
+  d.client = &client_;
+  d.watched = false;
+  d.out_of_step = false;
   d.positions.reset();
   d.analysis = std::make_shared<const Analysis>(std::move(text));
   d.positions = std::make_unique<TextPositions>(d.analysis->text(), encoding_);
-  Json params = {{"uri", uri}, {"diagnostics", published_diagnostics(d, uri)}};
+  publish(uri, d, published_diagnostics(d, uri));
+}
+
+void Server::mark_out_of_step(const std::string& uri, OpenDocument& d) {
+  d.out_of_step = true;
+  publish(uri, d, out_of_step_diagnostics());
+}
+
+void Server::publish(const std::string& uri, const OpenDocument& d, Json diagnostics) {
+  Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (d.version.is_number_integer()) params["version"] = d.version;
   send_(Json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(params)}});
 }

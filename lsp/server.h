@@ -11,18 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "lsp/analysis.h"
+#include "lsp/client_traits.h"
+#include "lsp/open_document.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
+#include "lsp/workspace.h"
 
 namespace dotmenu {
-
-/// One open document: its text as the last change left it, and what is known of it.
-struct OpenDocument {
-  Json version;                              ///< as the editor numbered it
-  std::shared_ptr<const Analysis> analysis;  ///< of the present text
-  std::unique_ptr<TextPositions> positions;  ///< over `analysis->text()`
-};
 
 class Server {
  public:
@@ -52,6 +47,10 @@ class Server {
   void open(const Json& params);
   void change(const Json& params);
   void close(const Json& params);
+  void save(const Json& params);
+  // Says that `d` is out of step, in the one diagnostic it then has.
+  void mark_out_of_step(const std::string& uri, OpenDocument& d);
+  void publish(const std::string& uri, const OpenDocument& d, Json diagnostics);
   // Checks the new text of `uri` and publishes its diagnostics.
   void set_text(const std::string& uri, std::string text, Json version);
   const OpenDocument& document(const Json& params) const;
@@ -61,7 +60,9 @@ class Server {
   bool shut_down_ = false;
   bool exited_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  ClientTraits client_;
   std::map<std::string, OpenDocument> documents_;
+  Workspace workspace_;  // the folders' documents, for workspace/symbol
 };
 
 }  // namespace dotmenu

@@ -4,7 +4,8 @@
 # (through wine), the pipe-driven end-to-end and bad-input tests of the Linux
 # tree against dotmenu.exe, and the console tests of dotmenu.exe on a
 # pseudo-terminal, once more with dotmenu-api.exe, a test build that draws
-# through the console API as on a console without virtual-terminal sequences.
+# through the console API as on a console without virtual-terminal sequences;
+# and the archive of make windows, unpacked, its dotmenu.exe run from there.
 # The wineserver is ended after, however the tests end.
 # Usage: scripts/check-windows.sh [BUILD_DIR [WINDOWS_BUILD_DIR [JOBS]]]
 set -u
@@ -80,6 +81,28 @@ stripped() {
 }
 step "$win_build: the programs are stripped" stripped
 step "$win_build: unit tests under wine" ctest --test-dir "$win_build" -V -j "$jobs"
+# The archive of make windows, unpacked: its programs run from there, and
+# browse the tour from a pipe as the Linux build does.
+windows_archive() {
+  sh scripts/dist.sh windows "$win_build" || return 1
+  (cd "$win_build" && sha256sum --quiet -c SHA256SUMS) || return 1
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+  unpacked="$logs/zip"
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$win_dir/dotmenu-$version-windows-x86_64.zip") || return 1
+  dir="$unpacked/dotmenu-$version-windows-x86_64"
+  for file in dotmenu.exe dotmenu-check.exe README.txt examples/tour.txt examples/broken.txt examples/menu.txt; do
+    [ -f "$dir/$file" ] || { echo "the archive has no $file"; return 1; }
+  done
+  got=$(LC_ALL=C.UTF-8 wine "$dir/dotmenu.exe" --version | tr -d '\r')
+  [ "$got" = "$("$build/dotmenu" --version)" ] || { echo "dotmenu.exe --version wrote: $got"; return 1; }
+  keys='a1z2zz3azzb?cab zd  ze7 fz.'
+  printf '%s' "$keys" | "$build/dotmenu" examples/tour.txt >"$logs/want.out"
+  (cd "$dir" && printf '%s' "$keys" | LC_ALL=C.UTF-8 wine dotmenu.exe examples/tour.txt >"$logs/got.out") || return 1
+  cmp "$logs/want.out" "$logs/got.out" || { echo "dotmenu.exe from the archive browses the tour otherwise"; return 1; }
+}
+step "$win_build: the archive, unpacked, runs the tour" windows_archive
+
 # The tests of the built program; the terminal console's own unit tests,
 # built into the same binary, concern the Linux build alone.
 step "dotmenu.exe: end-to-end and bad input through pipes" "$build/tests/dotmenu_wine_tests" --gtest_brief=1 \

@@ -1,7 +1,8 @@
 #!/bin/sh
 # make check: installs what the tests need, configures and builds each tree,
 # runs every test suite of each, runs the Windows build's tests under wine
-# (scripts/check-windows.sh), and checks the Debian package. It writes one
+# (scripts/check-windows.sh), checks the Debian package and the archives of
+# make dist (scripts/check-package.sh, scripts/check-dist.sh). It writes one
 # line per step and suite, and the failures in full; it fails when any suite
 # is left out (its library missing), when any test fails, and when a test
 # skips, but for a skip of the sanitizer tree whose case passed in the normal
@@ -160,9 +161,11 @@ if [ -f "$build/CMakeCache.txt" ]; then
   fi
 fi
 
-# The Debian package, unpacked and run.
+# The Debian package, unpacked and run; the archives of make dist, unpacked
+# into an empty root and run, and the source archive built.
 if [ "$failed" -eq 0 ]; then
   sh scripts/check-package.sh "$build" || failed=1
+  sh scripts/check-dist.sh "$build" "$jobs" || failed=1
 fi
 
 # The tests of every suite of both trees, counted in the form CI reads.

@@ -24,7 +24,8 @@ python3-selenium
 fonts-dejavu-core
 g++-mingw-w64-x86-64
 wine64
-nlohmann-json3-dev neovim
+nlohmann-json3-dev neovim elpa-eglot
+tmux
 emscripten
 "
 # make web installs the pages' JavaScript packages with npm, which a node

@@ -55,21 +55,11 @@ std::vector<Report> server_reports(const std::string& doc, Json* raw = nullptr) 
   if (raw) *raw = d;
   std::vector<Report> out;
   for (const Json& diag : d["diagnostics"]) {
-    // Back from the protocol's lines (a lone CR ends one too) to a byte, then to the line feeds before it.
+    // The server counts lines by line feed, as the checker does, and characters by bytes here.
     std::size_t line = diag["range"]["start"]["line"], character = diag["range"]["start"]["character"];
-    std::size_t i = 0;
-    for (; line > 0 && i < doc.size(); ++i) {
-      if (doc[i] == '\r' && i + 1 < doc.size() && doc[i + 1] == '\n') ++i;
-      if (doc[i] == '\n' || doc[i] == '\r') --line;
-    }
-    std::size_t at = i + character;
-    std::size_t line_start = doc.rfind('\n', at == 0 ? 0 : at - 1);
-    line_start = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
-    std::size_t feeds =
-        static_cast<std::size_t>(std::count(doc.begin(), doc.begin() + static_cast<long>(line_start), '\n'));
     static const char* const kWords[] = {"", "error", "warning", "note"};
     EXPECT_EQ(diag["source"], "dotmenu");
-    out.push_back({feeds + 1, at - line_start + 1, kWords[diag["severity"].get<int>()], diag["message"]});
+    out.push_back({line + 1, character + 1, kWords[diag["severity"].get<int>()], diag["message"]});
   }
   client.call("shutdown", nullptr);
   client.notify("exit", nullptr);

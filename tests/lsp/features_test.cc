@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "screen/vterm_screen.h"
+#include "text/shown.h"
 #include "lsp/lsp_client.h"
 #include "support/binary_run.h"
 #include "support/temp_dir.h"
@@ -57,11 +59,21 @@ struct Session {
   Json diagnostics;
 };
 
-// The lines of a tree, as --tree writes them, from the outline's symbols.
+// The lines of a tree, as --tree writes them, from the outline's symbols:
+// past eight levels an entry stands at the ninth, its depth first in its
+// detail as --tree's "[N]". --tree escapes a code; the outline names it.
 void tree_lines(const Json& symbols, int depth, std::string& out) {
+  if (symbols.empty()) return;
+  ASSERT_LE(depth, 9) << "the outline nests no deeper than --tree indents";
   for (const Json& s : symbols) {
-    std::string lead = depth > 8 ? "[" + std::to_string(depth) + "] " : std::string(2 * depth, ' ');
+    std::string lead = std::string(2 * depth, ' ');
     std::string detail = s.value("detail", "");
+    if (depth == 9) {
+      std::size_t close = detail.find(']');
+      ASSERT_TRUE(detail.rfind("[", 0) == 0 && close != std::string::npos) << detail;
+      lead = detail.substr(0, close + 1) + " ";
+      detail = close + 2 <= detail.size() ? detail.substr(close + 2) : "";
+    }
     std::string key, tail = detail;
     if (detail.rfind("key ", 0) == 0) {
       std::string rest = detail.substr(4);
@@ -71,8 +83,8 @@ void tree_lines(const Json& symbols, int depth, std::string& out) {
       key = rest.substr(0, cut);
       tail = cut == std::string::npos ? "" : rest.substr(cut + (cut == colon ? 2 : 1));
     }
-    out +=
-        lead + (key.empty() ? "" : key + " ") + s["name"].get<std::string>() + (tail.empty() ? "" : " " + tail) + "\n";
+    out += lead + (key.empty() ? "" : key + " ") + escaped(s["name"].get<std::string>()) +
+           (tail.empty() ? "" : " " + tail) + "\n";
     tree_lines(s["children"], depth + 1, out);
   }
 }
@@ -89,8 +101,17 @@ std::vector<std::pair<const char*, std::string>> outline_documents() {
       ".atopc C\n.ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
   std::string up_only =
       kTop + ".atopa One\n.yone\n.zaqqqq\n" + kB + ".aqqqq Up only\n.yqqx\n.zaaaaa\n" + ".alost Lost\n.ylst\n.zaaaaa\n";
+  // A chain of 40 levels, each block's only child one level down.
+  std::string chain = "\n.aaaaa Top\na  down\n.y000\n.zzz\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string code = "a" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i) + "a";
+    std::string stem = std::string(3 - std::to_string(i + 1).size(), '0') + std::to_string(i + 1);
+    chain += "." + code + " Level " + std::to_string(i + 1) + "\na  down\n.y" + stem + "\n.z" + "aaaaa\n";
+  }
   return {
       {"tour", read_file(kSource + "/examples/tour.txt")},
+      {"a chain deeper than eight levels", chain},
+      {"codes that hold a quote and a backslash", "\n.aaaaa Top\n.yq\"\\\n.zzz\n.aq\"\\x Quoted\n.ynon\n.zaaaaa\n"},
       {"broken", read_file(kSource + "/examples/broken.txt")},
       {"shared stem", shared},
       {"up only and unreached", up_only},
@@ -167,13 +188,39 @@ TEST(LspCodes, DefinitionAndReferences) {
       {"textDocument/definition", 11, 1, {}, "plain text leads nowhere"},
       {"textDocument/references", 6, 2, {6, 4, 2, 16}, "a header: itself, the stem, the row, the up line"},
       {"textDocument/references", 1, 2, {1, 9, 13}, "the top block: the up lines that name it"},
-      {"textDocument/references", 2, 0, {}, "not a header"},
+      {"textDocument/references", 2, 0, {6, 4, 2, 16}, "a row: the places of the code it leads to"},
+      {"textDocument/references", 16, 3, {6, 4, 2, 16}, "an up line: the places of the code it names"},
+      {"textDocument/references", 4, 3, {4}, "a stem: the choice lines that hold it"},
+      {"textDocument/references", 5, 3, {}, "the top marker names no code"},
+      {"textDocument/references", 11, 1, {}, "plain text names nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Json r = s.at(c.method, c.line, c.character, {{"context", {{"includeDeclaration", true}}}});
     EXPECT_EQ(lines_of(r["result"]), c.want) << r.dump();
   }
+}
+
+TEST(LspCodes, HighlightsEveryPlaceOfTheCodeOrStemAtThePosition) {
+  Session s(kTop + kA + kB + ".aonex Exit\n.yxxx\n.zatopa\n" + ".atopq Same stem\n.yone\n.zatopa\n");
+  // Each place as "line:from-to kind".
+  auto highlights = [&](std::size_t line, std::size_t character) {
+    std::vector<std::string> out;
+    Json result = s.at("textDocument/documentHighlight", line, character)["result"];
+    for (const Json& h : result) {
+      out.push_back(std::to_string(h["range"]["start"]["line"].get<int>()) + ":" +
+                    std::to_string(h["range"]["start"]["character"].get<int>()) + "-" +
+                    std::to_string(h["range"]["end"]["character"].get<int>()) + " " +
+                    std::to_string(h["kind"].get<int>()));
+    }
+    return out;
+  };
+  const std::vector<std::string> atopa = {"6:1-6 3", "4:2-5 2", "2:0-1 2", "16:2-7 2", "19:2-7 2"};
+  EXPECT_EQ(highlights(6, 2), atopa) << "from the header";
+  EXPECT_EQ(highlights(2, 0), atopa) << "from a row";
+  EXPECT_EQ(highlights(16, 4), atopa) << "from an up line";
+  EXPECT_EQ(highlights(8, 3), (std::vector<std::string>{"8:2-5 1", "18:2-5 1"})) << "a stem, on both its lines";
+  EXPECT_TRUE(highlights(11, 1).empty()) << "plain text names nothing";
 }
 
 TEST(LspCodes, CompletionAfterAnUpLineOffersEveryCode) {
@@ -183,7 +230,16 @@ TEST(LspCodes, CompletionAfterAnUpLineOffersEveryCode) {
   for (const Json& i : items) labels.push_back(i["label"]);
   EXPECT_EQ(labels, (std::vector<std::string>{"aaaaa", "atopa", "atopb"}));
   EXPECT_EQ(items[1]["detail"], "One");
+  for (const Json& i : items) EXPECT_EQ(i["kind"], 9) << "a block is a Module, as in the outline";
   EXPECT_TRUE(s.at("textDocument/completion", 2, 1)["result"].empty()) << "not after .z";
+  // A block with no title on its header line is titled as --tree titles it.
+  std::string tour = read_file(kSource + "/examples/tour.txt");
+  Session t(tour + ".z");
+  Json offered = t.at("textDocument/completion", std::count(tour.begin(), tour.end(), '\n'), 2)["result"];
+  std::map<std::string, std::string> details;
+  for (const Json& i : offered) details[i["label"]] = i["detail"];
+  EXPECT_EQ(details["amov2"], "Practice room two");
+  EXPECT_NE(check(tour, {"--tree"}).first.find("2 amov2 Practice room two\n"), std::string::npos);
 }
 
 // The rows of the screen dotmenu leaves after `keys`, trailing blank rows left out.
@@ -247,7 +303,8 @@ TEST(LspHover, ChoiceAndUpLinesSayWhereTheyLead) {
     std::string want;
   };
   const Case cases[] = {
-      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc `\n"},
+      // atopc has no text: --tree titles it with the first line its display meets.
+      {4, "stem ` top `:\n\n- key ` a `: ` atopa ` One\n- key ` b `: ` atopb ` Two\n- key ` c `: ` atopc ` \\.yccc\n"},
       {5, "z ends dotmenu here"},
       {9, "z goes to ` aaaaa ` Top"},
       {16, "z looks for block ` missi `, which is not in the document"},
@@ -281,14 +338,25 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
     std::string new_name, from, to;  // the codes' bytes that change, for comparing the reports
     std::string keys_before, keys_after;
     std::string key_from, key_to;  // a key renamed: the key that selects it, before and after
+    std::string row;               // and the words after that key in the parent's choice row
     const char* why;
   };
-  // The tour: line 21 is ".ytop", line 23 ".atopa", line 41 ".amov1".
+  // The tour: line 18 is ".ytop", line 20 ".atopa", line 38 ".amov1", line
+  // 67 ".amov3"; the menu: line 10 ".atopb".
+  const std::string menu = read_file(kSource + "/examples/menu.txt");
+  // Two parents share the stem "sss": line 14 is ".asssx".
+  const std::string shared =
+      "\n.aaaaa Top\n  a  A\n  b  B\n.ytop\n.zzz\n.atopa A\n  x  Shared\n.ysss\n.zaaaaa\n.atopb B\n  x  Shared\n"
+      ".ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
   const Case cases[] = {
-      {tour, 21, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "the top block's stem"},
-      {tour, 41, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "a child's key"},
-      {tour, 23, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "a key, from a header with children"},
-      {kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n", 14, 2, "bzzzz", "alost", "bzzzz", "b", "b", "", "",
+      {tour, 18, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "", "the top block's stem"},
+      {tour, 38, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "  Practice room one", "a child's key"},
+      {tour, 67, 3, "amovX", "amov3", "amovX", "a3zzz", "aXzzz", "3", "X", "  The stairs", "the stairs' key"},
+      {tour, 20, 3, "atopq", "atopa", "atopq", "a1z", "q1z", "a", "q", "  Moving around", "a key, from a header with children"},
+      {menu, 10, 3, "atopx", "atopb", "atopx", "bzz", "xzz", "b", "x", "  The second subject", "the menu's second key"},
+      {shared, 14, 3, "asssq", "asssx", "asssq", "axzzbxzzz", "aqzzbqzzz", "x", "q", "  Shared",
+       "a key offered by the rows of two parents"},
+      {kTop + kA + kB + ".alost Lost\n.ylst\n.zaaaaa\n", 14, 2, "bzzzz", "alost", "bzzzz", "b", "b", "", "", "",
        "a block no stem gives takes any free code"},
   };
   for (const Case& c : cases) {
@@ -301,14 +369,19 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
     std::string after = applied(c.doc, r["result"]["changes"][kUri]);
     auto [tree_before, reports_before] = check(c.doc, {"--tree"});
     auto [tree_after, reports_after] = check(after, {"--tree"});
-    EXPECT_EQ(reports_after, replaced(reports_before, c.from, c.to));
+    std::string want_reports = replaced(reports_before, c.from, c.to);
+    if (!c.key_from.empty()) want_reports = replaced(want_reports, "(key " + c.key_from + ";", "(key " + c.key_to + ";");
+    EXPECT_EQ(reports_after, want_reports);
     std::string want_tree = replaced(tree_before, c.from, c.to);
     std::string want_browse = browse(c.doc, c.keys_before);
     if (!c.key_from.empty()) {
       // The block's line in the tree names its new key, and moves among its
-      // siblings to that key's place; the echo of the key typed changes.
+      // siblings to that key's place; the echo of the key typed changes, and
+      // so does the parent's row that offers it.
       want_tree = replaced(want_tree, c.key_from + " " + c.to, c.key_to + " " + c.to);
       want_browse = replaced(want_browse, "quit ?" + c.key_from, "quit ?" + c.key_to);
+      want_browse = replaced(want_browse, "  " + c.key_from + c.row, "  " + c.key_to + c.row);
+      EXPECT_NE(want_browse.find("  " + c.key_to + c.row), std::string::npos) << "the row is on the screens";
       EXPECT_EQ(sorted_lines(tree_after), sorted_lines(want_tree));
     } else {
       EXPECT_EQ(tree_after, want_tree);

@@ -29,14 +29,24 @@ void write_all(int fd, std::string_view bytes) {
 
 const char* lsp_binary() { return DOTMENU_LSP_BINARY; }
 
+std::string readme_recipe(const std::string& editor, const std::string& language) {
+  std::ifstream in(std::string(DOTMENU_SOURCE_DIR) + "/README.md", std::ios::binary);
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string fence = "```" + language + "\n";
+  std::size_t at = readme.find("\n**" + editor + "**");
+  std::size_t from = at == std::string::npos ? at : readme.find(fence, at);
+  std::size_t to = from == std::string::npos ? from : readme.find("\n```\n", from);
+  if (to == std::string::npos) return "";
+  return readme.substr(from + fence.size(), to + 1 - from - fence.size());
+}
+
 std::size_t byte_offset(const std::string& text, const Json& position, bool utf8) {
   std::size_t line = position["line"], character = position["character"];
   std::size_t i = 0;
   for (; line > 0 && i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (text[i] == '\n' || text[i] == '\r') --line;
+    if (text[i] == '\n') --line;
   }
-  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\r' && text[i] != '\n';) {
+  for (std::size_t units = 0; units < character && i < text.size() && text[i] != '\n';) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t bytes = utf8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     units += !utf8 && c >= 0xF0 ? 2 : 1;
@@ -133,6 +143,7 @@ std::optional<Json> LspClient::next(int timeout_ms) {
       }
       std::size_t length = std::stoul(header.substr(field.size()));
       if (buffer_.size() >= end + 4 + length) {
+        arrived_ = std::chrono::steady_clock::now();
         std::string body = buffer_.substr(end + 4, length);
         buffer_.erase(0, end + 4 + length);
         return Json::parse(body);  // throws, and so fails the test, when the body is not JSON
@@ -172,10 +183,12 @@ Json LspClient::diagnostics() {
   }
 }
 
-Json LspClient::start(bool offer_utf8) {
+Json LspClient::start(bool offer_utf8, const Json& client_info) {
   Json caps = Json::object();
   if (offer_utf8) caps["general"] = {{"positionEncodings", {"utf-8", "utf-16"}}};
-  Json result = call("initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", caps}});
+  Json params = {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", caps}};
+  if (client_info.is_object()) params["clientInfo"] = client_info;
+  Json result = call("initialize", params);
   notify("initialized", Json::object());
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,8 +46,9 @@ class LspClient {
   /// Reads until the next publishDiagnostics and returns its params.
   Json diagnostics();
 
-  /// initialize (utf-8 offered or not) and initialized; returns the initialize result.
-  Json start(bool offer_utf8 = true);
+  /// initialize (utf-8 offered or not, with `client_info` when it is an
+  /// object) and initialized; returns the initialize result.
+  Json start(bool offer_utf8 = true, const Json& client_info = nullptr);
   /// didOpen of `text` as `uri`, and the diagnostics published for it.
   Json open(const std::string& uri, const std::string& text);
   /// Closes standard input and waits for the end: its status (128 + signal when killed).
@@ -57,6 +59,9 @@ class LspClient {
   const std::string& err() const { return err_; }
   /// Bytes of standard output that did not form a message.
   const std::string& stray() const { return stray_; }
+  /// When the last message `next` returned had come whole, before this
+  /// client parsed it: what the server's speed is timed to.
+  std::chrono::steady_clock::time_point arrived() const { return arrived_; }
 
  private:
   bool read_more(int timeout_ms);
@@ -70,10 +75,11 @@ class LspClient {
   std::string err_;
   std::string stray_;
   std::vector<Json> kept_;
+  std::chrono::steady_clock::time_point arrived_;
 };
 
-/// The byte of `text` that an LSP position names (lines end at LF, CR LF
-/// or CR; characters are bytes in utf-8, else UTF-16 units), taken to the
+/// The byte of `text` that an LSP position names (lines end at a line feed
+/// only; characters are bytes in utf-8, else UTF-16 units), taken to the
 /// end of its line or of the text when it lies past them.
 std::size_t byte_offset(const std::string& text, const Json& position, bool utf8 = true);
 
@@ -82,6 +88,10 @@ std::string applied(const std::string& text, const Json& edits);
 
 /// The built dotmenu-lsp.
 const char* lsp_binary();
+
+/// The code of the README's recipe for an editor: the first block fenced
+/// as `language` after the line that begins `**EDITOR**`; "" when there is none.
+std::string readme_recipe(const std::string& editor, const std::string& language);
 
 }  // namespace dotmenu
 

@@ -10,6 +10,13 @@
 
 namespace dotmenu {
 
+/// `count` numbered lines of text, "KEY line 1" and on, each with a line feed.
+inline std::string numbered_lines(char key, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::string(1, key) + " line " + std::to_string(i) + "\n";
+  return text;
+}
+
 /// A top block of 30 lines below its header line ("line 01" to "line 30"),
 /// so that it takes two pages.
 inline std::string long_document() {

@@ -47,6 +47,7 @@ struct Prepared {
   bool closed_stdout = false;
   int stalled_stdout = -1;  // the write end of the stalled output pipe
   std::vector<int> ignored;
+  std::string stderr_path;
 };
 
 Prepared prepare(const Launch& launch) {
@@ -67,6 +68,7 @@ Prepared prepare(const Launch& launch) {
   p.job_control = launch.job_control;
   p.closed_stdout = launch.closed_stdout;
   p.ignored = launch.ignored;
+  p.stderr_path = launch.stderr_path;
   return p;
 }
 
@@ -101,6 +103,10 @@ void send_report(int fd, int kind, int value) {
       dup2(fds[1], 1);
       close(fds[1]);
     }
+  }
+  if (!p.stderr_path.empty()) {
+    int err = open(p.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (err < 0 || dup2(err, 2) < 0) _exit(126);
   }
   if (!p.cwd.empty() && chdir(p.cwd.c_str()) != 0) _exit(126);
   execve(p.program.c_str(), p.argv.data(), p.envp.data());

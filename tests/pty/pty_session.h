@@ -43,6 +43,7 @@ struct Launch {
   std::string program;            ///< the program to run; empty: the built dotmenu
   int rows = Console::kRows;      ///< the size the terminal tells the program; the screen read stays 80 by 25
   int columns = Console::kColumns;
+  std::string stderr_path;        ///< standard error goes to this file; empty: to the terminal
 };
 
 /// Starts dotmenu with `args` in `cwd`, with `env` added, on a terminal of its own.

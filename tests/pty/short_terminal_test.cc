@@ -20,21 +20,14 @@ constexpr int kTopPromptRow = 5;  // of the document below, on 80 by 25
 constexpr std::string_view kContinueRow = " type return to continue";
 constexpr std::string_view kSecondPrompt = "please type letter of choice, z is up . is quit   ?";
 
-// `count` numbered lines of block `key`: "a line 1", "a line 2", ...
-std::string numbered(char key, int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += std::string(1, key) + " line " + std::to_string(i) + "\n";
-  return text;
-}
-
 // A short top block; under key a a block of 80 lines (four pages), under b,
 // c and d blocks of 23, 22 and 21 lines.
 std::string sizes_document() {
   std::string text = "\n.aaaaa Top\none\ntwo\nthree\n.ytop\n.zzz\n";
-  text += ".atopa Long\n" + numbered('a', 80) + ".ylng\n.zaaaaa\n";
-  text += ".atopb Lines23\n" + numbered('b', 23) + ".yb23\n.zaaaaa\n";
-  text += ".atopc Lines22\n" + numbered('c', 22) + ".yc22\n.zaaaaa\n";
-  text += ".atopd Lines21\n" + numbered('d', 21) + ".yd21\n.zaaaaa\n";
+  text += ".atopa Long\n" + numbered_lines('a', 80) + ".ylng\n.zaaaaa\n";
+  text += ".atopb Lines23\n" + numbered_lines('b', 23) + ".yb23\n.zaaaaa\n";
+  text += ".atopc Lines22\n" + numbered_lines('c', 22) + ".yc22\n.zaaaaa\n";
+  text += ".atopd Lines21\n" + numbered_lines('d', 21) + ".yd21\n.zaaaaa\n";
   return crlf(text);
 }
 

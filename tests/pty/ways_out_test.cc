@@ -31,12 +31,6 @@ void expect_raw(const termios& t) {
   EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u) << modes_text(t);
 }
 
-// The line after the end on a terminal smaller than the screens.
-std::string size_note(int rows, int columns) {
-  return "dotmenu: the terminal had " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-         " columns; screens need 25 rows and 80 columns, so some rows were out of sight\r\n";
-}
-
 class WaysOut : public PtyTest {
  protected:
   void SetUp() override {
@@ -44,6 +38,7 @@ class WaysOut : public PtyTest {
     dir_.write("menu.txt", worked_example());
     // "z" in the top block finds no up line: a fatal error.
     dir_.write("noup.txt", crlf("\n.aaaaa\ntext\n.ytop\n"));
+    dir_.write("long.txt", long_document());
   }
   Launch launch(const char* doc = "menu.txt") const { return launch_in(dir_.path(), {doc}); }
 };
@@ -263,8 +258,8 @@ TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
   JobEvent end = s.wait_event();
   // A hung-up keyboard is the end of the keys; the line end that would
   // leave the prompt on a line of its own then meets a terminal that has
-  // gone, and a write that fails is an error.
-  EXPECT_EQ(describe(end), "exited 2");
+  // gone, which is no error.
+  EXPECT_EQ(describe(end), "exited 0");
   EXPECT_LT(end.when - closed, std::chrono::seconds(2)) << "it ends at once, without spinning first";
 }
 
@@ -302,16 +297,21 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
       left_out = true;
       continue;
     }
-    Launch l = launch();
+    Launch l = launch("long.txt");
     l.program = DOTMENU_FAULTS_BINARY;
     l.rows = 24;  // the crash handler tells of the small terminal too
-    PtySession& s = start(l, kPromptRow);
+    PtySession& s = start(l);
+    ASSERT_TRUE(s.wait_until([&] { return s.transcript().find(" type return to continue") != std::string::npos; }));
     s.pump(20);
     expect_raw(s.modes());
     s.type(c.key);
     EXPECT_EQ(describe(s.wait_event()), "killed by signal " + std::to_string(SIGSEGV));
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
-    EXPECT_NE(s.transcript().find(size_note(24, 80)), std::string::npos) << s.transcript();
+    // The handler ends the line of the continue prompt first, as the
+    // shell's word of the crash must start a line.
+    const std::string end = " type return to continue \r\ndotmenu: the terminal had 24 rows and 80 columns, and the "
+                            "screens need 25 and 80: the top 1 row of 1 screen was out of sight\r\n";
+    EXPECT_NE(s.transcript().find(end), std::string::npos) << s.transcript();
   }
   if (left_out) {
     GTEST_SKIP() << "the null write: UndefinedBehaviorSanitizer reports it and exits with status 1 before any signal";
@@ -399,93 +399,6 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
     EXPECT_EQ(column, 0) << s.screen_dump();
     ASSERT_GT(row, 0) << s.screen_dump();
     EXPECT_EQ(s.row(row - 1), c.last_row) << s.screen_dump();
-  }
-}
-
-TEST_F(WaysOut, TerminalSmallerThanTheScreensIsToldOfAfterTheEnd) {
-  struct Case {
-    int rows, columns;
-    std::function<void(PtySession&)> act;
-    std::string end;   // as `describe` prints it
-    std::string note;  // what follows the program's last screen bytes, the terminal's own CR LF included
-    const char* why;
-  };
-  auto typing = [](std::string keys) { return [keys](PtySession& s) { s.type(keys); }; };
-  const std::string killed_by_term = "killed by signal " + std::to_string(SIGTERM);
-  const Case cases[] = {
-      {24, 80, typing("\x1b"), "exited 0", size_note(24, 80), "one row short, Escape"},
-      {25, 79, typing("."), "exited 0", size_note(25, 79), "one column short, the quit key"},
-      {20, 40, typing("z"), "exited 0", size_note(20, 40), "both short, z at the top"},
-      {24, 80, [](PtySession& s) { kill(s.pid(), SIGTERM); }, killed_by_term, size_note(24, 80),
-       "an end by a signal: the line comes before the program dies of it"},
-      {24, 80, typing("\x03"), "killed by signal " + std::to_string(SIGINT), size_note(24, 80), "Ctrl+C"},
-      {25, 80, typing("\x1b"), "exited 0", "", "large enough"},
-      {60, 200, typing("\x1b"), "exited 0", "", "larger"},
-  };
-  // The same keys on a terminal of 80 by 25 give the very bytes the screens are made of.
-  auto screens = [&](const Case& c) {
-    PtySession s(launch());
-    if (!s.ok()) return std::string();
-    s.wait_row(kPromptRow, kMainPrompt);
-    s.pump(20);
-    c.act(s);
-    s.wait_event();
-    return s.transcript();
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    Launch l = launch();
-    l.rows = c.rows;
-    l.columns = c.columns;
-    PtySession& s = start(l, kPromptRow);
-    s.pump(20);
-    c.act(s);
-    EXPECT_EQ(describe(s.wait_event()), c.end);
-    EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
-    EXPECT_EQ(s.transcript(), screens(c) + c.note);
-  }
-}
-
-TEST_F(WaysOut, SmallestSizeSeenIsToldOf) {
-  // Rows and columns each at their smallest, though never at the same time.
-  PtySession& s = start(launch(), kPromptRow);
-  for (auto [rows, columns] : {std::pair{30, 100}, std::pair{22, 90}, std::pair{26, 70}, std::pair{25, 80}}) {
-    SCOPED_TRACE(std::to_string(rows) + " by " + std::to_string(columns));
-    std::size_t before = s.transcript().size();
-    s.resize(rows, columns);
-    ASSERT_TRUE(s.wait_until([&] { return s.transcript().size() > before; })) << "redrawn";
-    s.pump(20);
-  }
-  s.type("\x1b");
-  EXPECT_EQ(describe(s.wait_event()), "exited 0");
-  const std::string note = size_note(22, 70);
-  ASSERT_GE(s.transcript().size(), note.size());
-  EXPECT_EQ(s.transcript().substr(s.transcript().size() - note.size()), note);
-}
-
-TEST_F(WaysOut, NothingIsToldWithoutAScreenOnTheTerminal) {
-  struct Case {
-    const char* doc;
-    bool output_to_pipe;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"menu.txt", true, "the screens go to a pipe"},
-      {"missing.txt", false, "an error before any screen"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    Launch l = launch(c.doc);
-    l.rows = 24;
-    l.stalled_stdout = c.output_to_pipe;
-    PtySession& s = start(l);
-    if (c.output_to_pipe) {
-      ASSERT_TRUE(s.wait_until([&] { return s.stalled_bytes() > 0; }));
-      s.pump(50);
-      s.type("\x1b");
-    }
-    EXPECT_EQ(describe(s.wait_event()).substr(0, 6), "exited");
-    EXPECT_EQ(s.transcript().find("dotmenu: the terminal had"), std::string::npos) << s.transcript();
   }
 }
 

@@ -1,0 +1,201 @@
+#include "console/terminal_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/sequences.h"
+#include "console/signals.h"
+
+namespace dotmenu {
+
+namespace {
+
+// The record of a screen that is never cleared keeps at most this much; the
+// largest page of the largest document stays far below it.
+constexpr std::size_t kScreenLimit = 1024 * 1024;
+
+// The size the screens are made for; only a smaller terminal is told of.
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void ScreenRecord::clear(std::size_t at) {
+  text_.clear();
+  from_ = at;
+  cleared_ = true;
+}
+
+// Past the limit only the last part stays, from the start of a line (or
+// failing that, of a character), so that the redraw shows the same last rows.
+void ScreenRecord::record(const std::string& gathered) {
+  text_.append(gathered, from_, std::string::npos);
+  if (text_.size() <= kScreenLimit) return;
+  std::size_t from = text_.find('\n', text_.size() - kScreenLimit / 2);
+  if (from != std::string::npos) {
+    ++from;
+  } else {
+    from = text_.size() - kScreenLimit / 2;
+    while (from < text_.size() && is_utf8_continuation(text_[from])) ++from;
+  }
+  text_.erase(0, from);
+  cleared_ = false;
+}
+
+namespace {
+
+// Where a terminal's cursor is as it takes the bytes of a screen.
+struct Cursor {
+  int rows;
+  int columns;
+  int row = 0;               // counted from the screen's first row, scrolled away or not
+  int column = 0;
+  bool wrap_due = false;     // a character went to the last column: the next one wraps
+  bool row_wrapped = false;  // the row since the last line feed has wrapped
+  int lowest = 0;            // the lowest row the cursor has been on
+  int first_text = -1;       // the first row with a character other than a blank, or -1
+  int wide_rows = 0;
+
+  // The terminal's top row, once the rows below have scrolled it.
+  int top() const { return lowest + 1 > rows ? lowest + 1 - rows : 0; }
+  void down() {
+    ++row;
+    lowest = std::max(lowest, row);
+  }
+  void character(unsigned char c) {
+    if (wrap_due) {
+      wrap_due = false;
+      column = 0;
+      down();
+      if (!row_wrapped) ++wide_rows;
+      row_wrapped = true;
+    }
+    if (c != ' ' && first_text < 0) first_text = row;
+    if (column + 1 < columns) {
+      ++column;
+    } else {
+      wrap_due = true;
+    }
+  }
+  void control(unsigned char c) {
+    constexpr int kTabStop = 8;
+    if (c == '\n') {
+      down();
+      row_wrapped = false;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      column = std::max(0, column - 1);
+    } else if (c == '\t') {
+      column = std::min(columns - 1, (column / kTabStop + 1) * kTabStop);
+    } else {
+      return;  // the bell
+    }
+    wrap_due = false;
+  }
+  // CUP: a place on the rows in sight.
+  void place(int r, int c) {
+    row = top() + std::max(r, 1) - 1;
+    lowest = std::max(lowest, row);
+    column = std::min(std::max(c, 1), columns) - 1;
+    wrap_due = false;
+  }
+};
+
+// Takes the sequence at `at` (this console writes only SGR, ED and CUP, and
+// only CUP moves the cursor); returns the index of its last byte.
+std::size_t take_sequence(std::string_view s, std::size_t at, Cursor& cursor) {
+  OwnSequence seq = read_own_sequence(s, at);
+  if (seq.final == 'H') cursor.place(seq.first, seq.second);
+  return seq.end - 1;
+}
+
+}  // namespace
+
+Hidden hidden_on(std::string_view screen, int rows, int columns) {
+  Cursor cursor{rows, columns};
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(screen[i]);
+    if (screen[i] == kEscapeByte && i + 1 < screen.size() && screen[i + 1] == '[') {
+      i = take_sequence(screen, i, cursor);
+    } else if (c < 0x20 || c == 0x7F) {
+      cursor.control(c);
+    } else if (!is_utf8_continuation(screen[i])) {
+      cursor.character(c);
+    }
+  }
+  Hidden hidden;
+  // The rows scrolled away above the first row of text were empty.
+  if (cursor.first_text >= 0) hidden.top_rows = std::max(0, cursor.top() - cursor.first_text);
+  hidden.wide_rows = cursor.wide_rows;
+  return hidden;
+}
+
+Hidden hidden_for_size(std::string_view screen, int rows, int columns) {
+  if (rows >= kScreenRows && columns >= kScreenColumns) return {};
+  Hidden here = hidden_on(screen, rows, columns);
+  Hidden made_for = hidden_on(screen, kScreenRows, kScreenColumns);
+  return {std::max(0, here.top_rows - made_for.top_rows), std::max(0, here.wide_rows - made_for.wide_rows)};
+}
+
+void SizeNote::new_screen() {
+  add(done_, current_);
+  current_ = Hidden{};
+}
+
+void SizeNote::add(Losses& to, const Hidden& screen) {
+  if (screen.top_rows > 0) {
+    to.fewest = to.screens == 0 ? screen.top_rows : std::min(to.fewest, screen.top_rows);
+    to.most = std::max(to.most, screen.top_rows);
+    ++to.screens;
+  }
+  if (screen.wide_rows > 0) {
+    to.wide_rows += screen.wide_rows;
+    ++to.wide_screens;
+  }
+}
+
+void SizeNote::saw(const Hidden& hidden, int rows, int columns) {
+  if (hidden.top_rows <= current_.top_rows && hidden.wide_rows <= current_.wide_rows) return;
+  current_.top_rows = std::max(current_.top_rows, hidden.top_rows);
+  current_.wide_rows = std::max(current_.wide_rows, hidden.wide_rows);
+  rows_ = rows_ == 0 ? rows : std::min(rows_, rows);
+  columns_ = columns_ == 0 ? columns : std::min(columns_, columns);
+  write_note();
+}
+
+namespace {
+
+const char* plural(int n) { return n == 1 ? "" : "s"; }
+
+}  // namespace
+
+// "dotmenu: the terminal had 24 rows and 80 columns, and the screens need 25
+// and 80: the top 1 row of 3 screens was out of sight", with ", and 2 rows of
+// 1 screen ran past its right edge" where rows were too wide.
+void SizeNote::write_note() {
+  Losses all = done_;
+  add(all, current_);
+  set_crash_note(nullptr, 0);
+  char top[96] = "";
+  if (all.screens > 0 && all.fewest == all.most) {
+    std::snprintf(top, sizeof top, "the top %d row%s of %d screen%s %s out of sight", all.most, plural(all.most),
+                  all.screens, plural(all.screens), all.most == 1 ? "was" : "were");
+  } else if (all.screens > 0) {
+    std::snprintf(top, sizeof top, "the top %d to %d rows of %d screens were out of sight", all.fewest, all.most,
+                  all.screens);
+  }
+  char wide[96] = "";
+  if (all.wide_rows > 0) {
+    std::snprintf(wide, sizeof wide, "%s%d row%s of %d screen%s ran past its right edge", all.screens > 0 ? ", and " : "",
+                  all.wide_rows, plural(all.wide_rows), all.wide_screens, plural(all.wide_screens));
+  }
+  int n = std::snprintf(note_, sizeof note_, "dotmenu: the terminal had %d rows and %d columns, and the screens need %d and %d: %s%s\n",
+                        rows_, columns_, kScreenRows, kScreenColumns, top, wide);
+  length_ = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof note_ - 1) : 0;
+  set_crash_note(note_, length_);
+}
+
+}  // namespace dotmenu
