@@ -246,14 +246,14 @@ std::vector<Command> commands(const PageText& page) {
       out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
                            : ends                       ? "End (any key)"
                                                         : "Go on (any key)"});
-    out.push_back({kEscapeLinkKey, "End (Escape)"});
+    out.push_back({kKeyEscape, "End (Escape)"});
     return out;
   }
   const KeyLink* up = link_of(page, kUpKeyCode);
   out.push_back({kUpKeyCode, up && up->target == kEndPageName ? "End (z)" : "Up (z)"});
   out.push_back({kHelpKey, "Help (\\)"});
   if (page.wait == Wait::kPrompt) out.push_back({kCodeKey, page.show_code ? "Hide the code (?)" : "Show the code (?)"});
-  out.push_back({kEscapeLinkKey, "End (Escape)"});
+  out.push_back({kKeyEscape, "End (Escape)"});
   out.push_back({kQuitKey, "End (.)"});
   return out;
 }

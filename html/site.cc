@@ -449,7 +449,7 @@ std::string SiteBuilder::first_page_of(const PassKey& pass, bool more) const {
 // program at every key wait.
 void SiteBuilder::emit(Pending& page) {
   std::vector<KeyLink>& links = page.text.links;
-  links.push_back({kEscapeLinkKey, kEndPageName});
+  links.push_back({kKeyEscape, kEndPageName});  // at every key wait Escape ends the program
   std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
   if (!same_.take(page.name, page.text)) throw SinkStopped{};
   check_count();
