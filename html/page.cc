@@ -38,9 +38,6 @@ constexpr KeyName kKeyNames[] = {
     {0x08, "Backspace"}, {0x09, "Tab"}, {0x0D, "Enter"}, {0x1B, "Escape"}, {0x20, "Space"}, {kKeyUnknown, "other key"},
 };
 
-// The up key, which ends the program at the top block.
-constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
-
 // The screen has two layouts. The 80-column screen: its type is the largest
 // at which its 80 columns fit the width the page gives it, up to 18 px (80
 // columns of a monospace font take about 48.2 em, and a little more is kept

@@ -26,9 +26,6 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
-// The key that goes up: where it ends the program, a key that selects
-// nothing ends it too, after the notice.
-constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
 
 // What tells one pass from another: the code it searches for, the carried
 // byte and the code display.
@@ -388,6 +385,7 @@ void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
   bool up_ends = false;
   auto follow = [&](int key) {
     Outcome o = run(more);
+    // Where the up key ends the program, a key that selects nothing ends it too, after the notice.
     if (o.kind == Outcome::Kind::kEnd && key == kUpKeyCode) up_ends = true;
     if (o.kind != Outcome::Kind::kNowhere) page.text.links.push_back({key, o.target});
     if (o.made) explore(*o.made, more);
