@@ -95,9 +95,6 @@ struct Outline {
   bool utf8 = false;  ///< the browser shows the document as UTF-8
 };
 
-/// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
-const CommandKey* command_key_of(unsigned char key);
-
 /// How many of some positions (line feeds, say) stand before each byte of a
 /// text: a bit for each byte and a count for each 64, so that the answer
 /// takes no search and the table under a fifth of the text's size.
