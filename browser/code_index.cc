@@ -1,11 +1,11 @@
 #include "browser/code_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "browser/document.h"
 #include "browser/navigation.h"
-#include "browser/scan.h"
 #include "browser/startup.h"
 
 namespace dotmenu {
@@ -13,6 +13,8 @@ namespace dotmenu {
 namespace {
 
 constexpr int kByteBits = 8;
+// The bits below a dot line's key that hold its line feed while the index is sorted.
+constexpr int kFeedBits = 16;
 
 // The first `n` bytes of `bytes` as one number, the first byte highest, as
 // if the code went on with `fill`: numbers in the order of the codes' bytes.
@@ -32,23 +34,44 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   // The search takes a dot line only when its code stands before the end
   // marker too, so a code cut short by the end of the document is left out.
   std::size_t length = document_length(document);
-  std::vector<std::pair<std::uint64_t, std::size_t>> found;  // each dot line's code, as a key, and its line feed
-  for (std::size_t p = next_dot_line_or_end(document, 0, dot_line);
-       document[p] != kEndMarker && p + kHeaderBytes <= length; p = next_dot_line_or_end(document, p + 1, dot_line)) {
-    found.emplace_back(key_of(document.data() + p + kSearchKeyCode, kCodeBytes, 0), p);
+  // Each dot line's code as a key, with its line feed in the bits below it:
+  // one number each, which sorts by code and then in file order. A document
+  // holds fewer bytes than the low bits count.
+  static_assert(kDocumentSpace <= std::size_t{1} << kFeedBits);
+  std::vector<std::uint64_t> found;
+  // No end marker stands before `length`: every line feed there is found
+  // with memchr, and those that a "." follows open dot lines.
+  const unsigned char* data = document.data();
+  for (std::size_t p = 0; p + kHeaderBytes <= length; ++p) {
+    const void* feed = std::memchr(data + p, dot_line[0], length - p);
+    if (feed == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - data);
+    if (p + kHeaderBytes > length) break;
+    if (data[p + 1] != static_cast<unsigned char>(dot_line[1])) continue;
+    found.push_back(key_of(data + p + kSearchKeyCode, kCodeBytes, 0) << kFeedBits | p);
   }
   // The search meets the dot lines in file order: of those with the same
   // code, the first one is where it stops.
   std::sort(found.begin(), found.end());
+  // Of those with the same code, the first is kept, in place: its key in
+  // `keys_`, which takes over the list, and its code in `codes_`.
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    distinct += i == 0 || found[i] >> kFeedBits != found[i - 1] >> kFeedBits ? 1 : 0;
+  }
   // Grown once: a vector that grows by doubling touches twice the memory it keeps.
-  keys_.reserve(found.size());
-  codes_.reserve(found.size());
-  const char* bytes = reinterpret_cast<const char*>(document.data());
-  for (const auto& [key, feed] : found) {
-    if (!keys_.empty() && keys_.back() == key) continue;
-    keys_.push_back(key);
+  codes_.reserve(distinct);
+  const char* bytes = reinterpret_cast<const char*>(data);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::uint64_t key = found[i] >> kFeedBits;
+    if (kept > 0 && found[kept - 1] == key) continue;
+    std::size_t feed = static_cast<std::size_t>(found[i] & ((std::uint64_t{1} << kFeedBits) - 1));
+    found[kept++] = key;
     codes_.push_back({std::string_view(bytes + feed + kSearchKeyCode, kCodeBytes), feed});
   }
+  found.resize(kept);
+  keys_ = std::move(found);
 }
 
 std::size_t CodeIndex::find(std::string_view code) const {

@@ -41,21 +41,17 @@ FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
   std::uint32_t count = 0;
   for (std::size_t w = 0; w < bits_.size(); ++w) {
     counts_[w] = count;
-    count += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+    count += static_cast<std::uint32_t>(bits_set_in(bits_[w]));
   }
-}
-
-std::size_t FeedCount::before(std::size_t pos) const {
-  std::size_t w = pos / 64;
-  if (w >= bits_.size()) return total_;
-  std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
-  return counts_[w] + static_cast<std::size_t>(std::popcount(below));
 }
 
 DotLineTable dot_line_table(const DocumentBytes& document) {
   DotLineTable t;
   const unsigned char* bytes = document.data();
   std::size_t length = document_length(document);
+  // Room for as many line feeds as there can be, reserved once: only the
+  // room used is touched, where a list that grows by doubling touches twice its own.
+  t.line_feeds.reserve(length);
   for (std::size_t p = 0; p < length; ++p) {
     const void* feed = std::memchr(bytes + p, kConfigChars[kLineFeed], length - p);
     if (feed == nullptr) break;
@@ -105,10 +101,11 @@ const std::vector<WalkedBlock>& Walk::blocks() const {
 // is complete before any record is asked for from outside, so a record made
 // later holds no reach.
 WalkedBlock& Walk::record(std::size_t i) const {
-  std::unique_ptr<WalkedBlock>& made = records_.made[i];
-  if (made) return *made;
-  made = std::make_unique<WalkedBlock>();
-  WalkedBlock& b = *made;
+  std::uint16_t& made = records_.made[i];
+  if (made != 0) return records_.made_record(made);
+  if (records_.count % Records::kChunk == 0) records_.chunks.push_back(std::make_unique<WalkedBlock[]>(Records::kChunk));
+  made = static_cast<std::uint16_t>(++records_.count);
+  WalkedBlock& b = records_.made_record(made);
   b.feed = records_.feeds[i];
   b.code = std::string(reinterpret_cast<const char*>(document_.data()) + b.feed + kSearchKeyCode, kCodeBytes);
   display(b);
@@ -126,24 +123,36 @@ WalkedBlock& Walk::record(std::size_t i) const {
 
 namespace {
 
-// The bytes of a code or a prefix as one number, with their count on top.
+// The bytes of a code (five) or a child prefix (four) as one number, with
+// their count on top: what the table hashes. Slots are matched by the
+// bytes, so the number need not sort as they do.
 std::uint64_t key_of(std::string_view bytes) {
-  std::uint64_t key = bytes.size();
-  for (char c : bytes) key = key << 8 | static_cast<unsigned char>(c);
+  std::uint32_t first;
+  std::memcpy(&first, bytes.data(), sizeof first);
+  std::uint64_t key = std::uint64_t{bytes.size()} << 40 | first;
+  if (bytes.size() > sizeof first) key |= std::uint64_t{static_cast<unsigned char>(bytes[sizeof first])} << 32;
   return key;
 }
+static_assert(kChildPrefixBytes == sizeof(std::uint32_t) && kCodeBytes == kChildPrefixBytes + 1);
 
 }  // namespace
 
-// The slot of `key`, or the empty slot where it would go.
-std::size_t Walk::slot_of(std::uint64_t key) const {
+// The slot of `bytes` (a code, or a child prefix), or the empty slot where
+// it would go. A slot holds a code: it is the slot of its five bytes, or of
+// its first four.
+std::size_t Walk::slot_of(std::string_view bytes) const {
   std::span<const IndexedCode> all = all_codes_;
   std::size_t mask = code_slots_.size() - 1;
-  for (std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;; slot = (slot + 1) & mask) {
+  // The top bits of the product, where every bit of the key has a say.
+  int shift = 64 - std::countr_zero(code_slots_.size());
+  for (std::size_t slot = (key_of(bytes) * 0x9E3779B97F4A7C15u) >> shift & mask;; slot = (slot + 1) & mask) {
     std::uint16_t at = code_slots_[slot];
     if (at == 0) return slot;
     std::string_view code = all[at - 1u].code;
-    if (key_of(code) == key || key_of(code.substr(0, kChildPrefixBytes)) == key) return slot;
+    // The first four bytes, then the fifth for a code.
+    if (bytes.size() != code.size() && bytes.size() != kChildPrefixBytes) continue;
+    if (std::memcmp(code.data(), bytes.data(), kChildPrefixBytes) != 0) continue;
+    if (bytes.size() == kChildPrefixBytes || code[kChildPrefixBytes] == bytes[kChildPrefixBytes]) return slot;
   }
 }
 
@@ -156,24 +165,24 @@ void Walk::index_codes() {
   while (size < 4 * all.size() + 2) size *= 2;
   code_slots_.assign(size, 0);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    code_slots_[slot_of(key_of(all[i].code))] = static_cast<std::uint16_t>(i + 1);
-    std::uint64_t prefix = key_of(all[i].code.substr(0, kChildPrefixBytes));
-    std::size_t slot = slot_of(prefix);
+    code_slots_[slot_of(all[i].code)] = static_cast<std::uint16_t>(i + 1);
+    std::size_t slot = slot_of(all[i].code.substr(0, kChildPrefixBytes));
     if (code_slots_[slot] == 0) code_slots_[slot] = static_cast<std::uint16_t>(i + 1);
   }
 }
 
 const WalkedBlock* Walk::find(std::string_view code) const {
   if (code.size() != kCodeBytes) return nullptr;
-  std::uint16_t at = code_slots_[slot_of(key_of(code))];
+  std::uint16_t at = code_slots_[slot_of(code)];
   if (at == 0) return nullptr;
   const IndexedCode& c = all_codes_[at - 1u];
-  return c.code == code ? block_at(c.feed) : nullptr;
+  if (c.code != code || record_of_code_[at - 1u] == 0) return nullptr;
+  return &record(record_of_code_[at - 1u] - 1u);
 }
 
 std::span<const IndexedCode> Walk::with_prefix(std::string_view prefix) const {
   if (prefix.size() != kChildPrefixBytes) return codes_.with_prefix(prefix);
-  std::uint16_t at = code_slots_[slot_of(key_of(prefix))];
+  std::uint16_t at = code_slots_[slot_of(prefix)];
   std::span<const IndexedCode> all = all_codes_;
   if (at == 0 || all[at - 1u].code.substr(0, kChildPrefixBytes) != prefix) return {};
   // The slot holds some code with the prefix; the codes with it stand together.
@@ -252,17 +261,25 @@ void Walk::walk_blocks() {
   const std::vector<std::size_t>& feeds = table_.line_feeds;
   block_of_line_.assign(feeds.size(), 0);
   reader_of_line_.assign(feeds.size(), 0);
-  for (const IndexedCode& c : all_codes_) {
-    std::size_t line = feeds_before_.before(c.feed);
-    if (line < feeds.size() && feeds[line] == c.feed) block_of_line_[line] = 1;
+  // For each code, for now, 1 + the line its line feed opens.
+  record_of_code_.assign(all_codes_.size(), 0);
+  for (std::size_t i = 0; i < all_codes_.size(); ++i) {
+    std::size_t line = feeds_before_.before(all_codes_[i].feed);
+    if (line >= feeds.size() || feeds[line] != all_codes_[i].feed) continue;
+    block_of_line_[line] = 1;
+    record_of_code_[i] = static_cast<std::uint16_t>(line + 1);
   }
   records_.feeds.reserve(all_codes_.size());
   for (std::size_t line = 0; line < feeds.size(); ++line) {
     if (block_of_line_[line] == 0) continue;
-    records_.feeds.push_back(feeds[line]);
+    records_.feeds.push_back(static_cast<std::uint16_t>(feeds[line]));
     block_of_line_[line] = static_cast<std::uint16_t>(records_.feeds.size());
   }
-  records_.made.resize(records_.feeds.size());
+  for (std::uint16_t& r : record_of_code_) {
+    if (r != 0) r = block_of_line_[r - 1u];
+  }
+  records_.made.assign(records_.feeds.size(), 0);
+  records_.chunks.reserve(records_.feeds.size() / Records::kChunk + 1);
 }
 
 // The tables every display and step reads, so that none searches: how many
@@ -280,7 +297,7 @@ const WalkedBlock* Walk::reader_of(std::size_t feed) const {
   if (feed >= length_) return nullptr;
   std::size_t line = feeds_before_.before(feed);
   if (line >= reader_of_line_.size() || table_.line_feeds[line] != feed || reader_of_line_[line] == 0) return nullptr;
-  return records_.made[reader_of_line_[line] - 1u].get();
+  return &records_.made_record(records_.made[reader_of_line_[line] - 1u]);
 }
 
 // Each step scans forward from a few bytes back for the first line of its
@@ -353,46 +370,75 @@ std::string Walk::title_of(std::size_t feed, std::size_t shown_end) const {
 }
 
 // Breadth first from the top block: each reached block in turn, its
-// children by key, then the block its up line leads to.
+// children by key, then the block its up line leads to. Only the order is
+// kept; the outline's entries are made from it when first asked for.
 void Walk::reach_blocks() {
-  outline_.utf8 = utf8_;
   const WalkedBlock* top_block = top();
   if (top_block == nullptr) return;
-  std::vector<std::size_t> queue;
   // Room for every block: the pages of what is never reached are never touched.
-  outline_.blocks.reserve(records_.feeds.size());
-  queue.reserve(records_.feeds.size());
-  reach_index(top_block->feed, queue);
-  ++outline_.blocks[0].reaches;
-  for (std::size_t next = 0; next < queue.size(); ++next) visit(queue[next], queue);
-}
-
-void Walk::visit(std::size_t index, std::vector<std::size_t>& queue) {
-  const WalkedBlock& b = *block_at(outline_.blocks[index].feed);
-  if (b.down.kind == StepKind::kCode) {
-    for (const IndexedCode& c : with_prefix(b.down.code)) {
-      unsigned char key = static_cast<unsigned char>(c.code.back());
-      if (command_key_of(key) != nullptr) continue;
-      std::size_t child = reach_index(c.feed, queue);
-      outline_.blocks[index].children.emplace_back(key, child);
-      ++outline_.blocks[child].reaches;
+  reach_order_.reserve(records_.feeds.size());
+  reach_index(top_block->feed);
+  for (std::size_t next = 0; next < reach_order_.size(); ++next) {
+    const WalkedBlock& b = record(reach_order_[next]);
+    if (b.down.kind == StepKind::kCode) {
+      for (const IndexedCode& c : with_prefix(b.down.code)) {
+        if (command_key_of(static_cast<unsigned char>(c.code.back())) == nullptr) reach_index(c.feed);
+      }
     }
-  }
-  if (b.up.kind != StepKind::kCode) return;
-  if (const WalkedBlock* target = find(b.up.code)) {
-    std::size_t at = reach_index(target->feed, queue);
-    outline_.blocks[index].up_target = at;
+    if (b.up.kind != StepKind::kCode) continue;
+    if (const WalkedBlock* target = find(b.up.code)) reach_index(target->feed);
   }
 }
 
-// The outline index of the block at `feed`, added (and queued) when new.
-std::size_t Walk::reach_index(std::size_t feed, std::vector<std::size_t>& queue) {
-  WalkedBlock& b = record(block_of_line_[feeds_before_.before(feed)] - 1u);
+// The outline index of the block at `feed`, which is added (and queued) when new.
+std::size_t Walk::reach_index(std::size_t feed) {
+  std::size_t i = block_of_line_[feeds_before_.before(feed)] - 1u;
+  WalkedBlock& b = record(i);
   if (b.reach) return *b.reach;
-  b.reach = outline_.blocks.size();
-  outline_.blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
-  queue.push_back(*b.reach);
+  b.reach = reach_order_.size();
+  reach_order_.push_back(static_cast<std::uint16_t>(i));
   return *b.reach;
+}
+
+const Outline& Walk::outline() const {
+  if (outline_made_) return outline_;
+  outline_made_ = true;
+  outline_.utf8 = utf8_;
+  std::vector<ReachedBlock>& blocks = outline_.blocks;
+  blocks.reserve(reach_order_.size());
+  for (std::uint16_t i : reach_order_) {
+    const WalkedBlock& b = record(i);
+    blocks.push_back({b.feed, b.code, b.title, {}, b.up, std::nullopt, 0});
+  }
+  if (!blocks.empty()) ++blocks[0].reaches;
+  for (std::size_t index = 0; index < blocks.size(); ++index) {
+    const WalkedBlock& b = record(reach_order_[index]);
+    ReachedBlock& entry = blocks[index];
+    if (b.down.kind == StepKind::kCode) {
+      for (const IndexedCode& c : with_prefix(b.down.code)) {
+        unsigned char key = static_cast<unsigned char>(c.code.back());
+        if (command_key_of(key) != nullptr) continue;
+        std::size_t child = *block_at(c.feed)->reach;
+        entry.children.emplace_back(key, child);
+        ++blocks[child].reaches;
+      }
+    }
+    if (b.up.kind != StepKind::kCode) continue;
+    if (const WalkedBlock* target = find(b.up.code)) entry.up_target = *target->reach;
+  }
+  return outline_;
+}
+
+Outline Walk::take_outline() && {
+  outline();
+  return std::move(outline_);
+}
+
+std::vector<std::size_t> Walk::reached_feeds() const {
+  std::vector<std::size_t> feeds;
+  feeds.reserve(reach_order_.size());
+  for (std::uint16_t i : reach_order_) feeds.push_back(records_.feeds[i]);
+  return feeds;
 }
 
 }  // namespace dotmenu

@@ -7,6 +7,7 @@
 #ifndef DOTMENU_BROWSER_WALK_H_
 #define DOTMENU_BROWSER_WALK_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,20 @@ struct Outline {
   bool utf8 = false;  ///< the browser shows the document as UTF-8
 };
 
+/// The bits set in `word`. Without the processor's instruction (which the
+/// build does not assume) the library counts them in a call; this takes a
+/// dozen instructions in line.
+inline int bits_set_in(std::uint64_t word) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+  return std::popcount(word);
+#else
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 /// How many of some positions (line feeds, say) stand before each byte of a
 /// text: a bit for each byte and a count for each 64, so that the answer
 /// takes no search and the table under a fifth of the text's size.
@@ -104,7 +119,12 @@ class FeedCount {
   /// Counts `feeds`, positions in order, in a text of `size` bytes.
   FeedCount(std::span<const std::size_t> feeds, std::size_t size);
   /// How many of the positions lie before `pos`; all of them from the end of the text on.
-  std::size_t before(std::size_t pos) const;
+  std::size_t before(std::size_t pos) const {
+    std::size_t w = pos / 64;
+    if (w >= bits_.size()) return total_;
+    std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (pos % 64)) - 1);
+    return counts_[w] + static_cast<std::size_t>(bits_set_in(below));
+  }
 
  private:
   std::vector<std::uint64_t> bits_;     // bit p % 64 of word p / 64: a position stands at p
@@ -182,9 +202,13 @@ class Walk {
   std::span<const IndexedCode> with_prefix(std::string_view prefix) const;
 
   /// The blocks keys reach from the top block.
-  const Outline& outline() const { return outline_; }
+  /// The blocks keys reach from the top block: made at the first call.
+  const Outline& outline() const;
   /// Moves the outline out of a walk no longer needed.
-  Outline take_outline() && { return std::move(outline_); }
+  Outline take_outline() &&;
+  /// The line feed in front of the header line of each block keys reach from
+  /// the top block, in the outline's order; the outline itself is not made.
+  std::vector<std::size_t> reached_feeds() const;
   /// Whether some path of keys from the top block reaches the block whose
   /// header line's line feed is at `feed`.
   bool reached(std::size_t feed) const;
@@ -204,12 +228,11 @@ class Walk {
   WalkedBlock& record(std::size_t i) const;
   const WalkedBlock* reader_of(std::size_t feed) const;
   void reach_blocks();
-  std::size_t reach_index(std::size_t feed, std::vector<std::size_t>& queue);
-  void visit(std::size_t index, std::vector<std::size_t>& queue);
+  std::size_t reach_index(std::size_t feed);
   std::size_t first_line_after(const std::vector<std::uint16_t>& next, std::size_t text_pos, std::size_t reach) const;
   std::string title_of(std::size_t feed, std::size_t shown_end) const;
   void index_codes();
-  std::size_t slot_of(std::uint64_t key) const;
+  std::size_t slot_of(std::string_view bytes) const;
 
   const DocumentBytes& document_;
   const CodeIndex& codes_;
@@ -219,8 +242,16 @@ class Walk {
   // The blocks' records, each made when it is first asked for: a document of
   // thousands of dot lines holds as many blocks, and a program asks for few.
   struct Records {
-    std::vector<std::size_t> feeds;                  // each block's header line feed, in file order
-    std::vector<std::unique_ptr<WalkedBlock>> made;  // each block's record, once made
+    std::vector<std::uint16_t> feeds;                // each block's header line feed, in file order
+    // For each block, 1 + the index of its record in the order made, once made; else 0.
+    std::vector<std::uint16_t> made;
+    // The records in the order made, a chunk at a time: a record stays
+    // where it was made, and small chunks reuse memory freed before.
+    static constexpr std::size_t kChunk = 32;
+    std::vector<std::unique_ptr<WalkedBlock[]>> chunks;
+    std::size_t count = 0;
+    /// The record `made` (1 + its index in the order made) names.
+    WalkedBlock& made_record(std::size_t made) const { return chunks[(made - 1) / kChunk][(made - 1) % kChunk]; }
     std::vector<WalkedBlock> all;                    // a copy of every record, once `blocks` is asked for
   };
   mutable Records records_;
@@ -233,6 +264,9 @@ class Walk {
   // For each line feed, 1 + the index of the block whose header line it opens; else 0.
   // Line feeds, and blocks, are fewer than the bytes, which this counts.
   std::vector<std::uint16_t> block_of_line_;
+  // For each code of the index, 1 + the index of the record of the block
+  // `find_block` finds for it; 0 when its line feed is not in the table.
+  std::vector<std::uint16_t> record_of_code_;
   static_assert(kDocumentSpace < 0xFFFF);
   // An open-addressed table over the index's codes: for each slot, 1 + the
   // index of the code with that five-byte key, or of a code with that
@@ -240,7 +274,11 @@ class Walk {
   // bytes, so a code's and a prefix's keys never meet.
   std::vector<std::uint16_t> code_slots_;
   std::span<const IndexedCode> all_codes_;  // every code of the index, in byte order
-  Outline outline_;
+  // The blocks keys reach, by the index of their records, in the order the
+  // reach meets them: what the outline is made from.
+  std::vector<std::uint16_t> reach_order_;
+  mutable Outline outline_;
+  mutable bool outline_made_ = false;
 };
 
 }  // namespace dotmenu

@@ -59,11 +59,14 @@ class BlockPass {
       no_intended_stem(b);
       return out_.reports.add(1, Fault::kNoLineBeforeHeader, {quoted(b.code)});
     }
-    std::optional<std::size_t> found = s_.find(b.code);
-    if (!found) return;  // a code cut short by the end of the document matches nothing
-    if (found != b.feed) return report_hidden(b, *found);
+    const WalkedBlock* run = s_.run_of(b);
+    if (run == nullptr) {
+      // A code cut short by the end of the document matches nothing.
+      if (std::optional<std::size_t> found = s_.find(b.code)) report_hidden(b, *found);
+      return;
+    }
     check_code_letter(b);
-    const WalkedBlock& r = *walk_.block_at(*found);
+    const WalkedBlock& r = *run;
     if (options_.pages && r.pages > 1) {
       out_.reports.add(b.header, Fault::kLongText, {quoted(b.code), std::to_string(r.pages)});
     }

@@ -132,6 +132,8 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   bool files_only = false;
   for (std::size_t i = 1; i < args.size() && c.error.empty() && !c.info; ++i) take_word(c, args[i], files_only);
   if (c.error.empty() && !c.info && c.files.empty()) c.error = "no file to check";
+  // Only the tree and the graph are drawn from the outline.
+  c.options.outline = c.view != View::kNone;
   return c;
 }
 

@@ -19,6 +19,7 @@ CheckResult check_document(const DocumentBytes& document, const CheckOptions& op
   CodeIndex codes(document);
   Walk walk(document, codes, is_utf8_document(document.data(), document.size()));
   std::vector<Diagnostic> diagnostics = check_walk(walk, options);
+  if (!options.outline) return {std::move(diagnostics), {}};
   return {std::move(diagnostics), std::move(walk).take_outline()};
 }
 

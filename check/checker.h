@@ -14,12 +14,13 @@ namespace dotmenu {
 /// What the check of one document found.
 struct CheckResult {
   std::vector<Diagnostic> diagnostics;  ///< in file order
-  Outline outline;                      ///< the blocks keys reach, as the walk found them
+  Outline outline;                      ///< the blocks keys reach, as the walk found them (when asked for)
 };
 
 /// What to report beyond the faults.
 struct CheckOptions {
   bool pages = false;  ///< a note for every block whose text fills more than one page
+  bool outline = true;  ///< the result holds the outline; without it the walk makes none
 };
 
 /// Checks `document`, built by `read_document` or `make_document`: walks it

@@ -33,7 +33,8 @@ ReportList check_end_marker(const Source& source) {
 ReportList check_line_ends(const Source& source) {
   ReportList out;
   LineEnd first = source.lines.ending(1);
-  for (std::size_t n = 2; n <= source.lines.count(); ++n) {
+  const std::size_t count = source.lines.count();
+  for (std::size_t n = 2; n <= count; ++n) {
     LineEnd e = source.lines.ending(n);
     if (first != LineEnd::kNone && e != LineEnd::kNone && e != first) {
       // At the line end's first byte: its carriage return, or its bare line feed.

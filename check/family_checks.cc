@@ -37,12 +37,11 @@ std::vector<Child> selectable_children(const Source& s, const std::string& prefi
 // The run of `b` when `find_block` finds it at its own header line and the
 // down step takes the choice line written for it; else null (a fault of its
 // own says where its keys lead).
-const WalkedBlock* parent_run(const Source& s, const Walk& walk, const AuthorBlock& b) {
-  std::optional<std::size_t> feed = s.own_feed(b);
-  if (!feed || b.choice == 0) return nullptr;
-  const WalkedBlock& r = *walk.block_at(*feed);
-  if (r.down.kind != StepKind::kCode || s.line_of_feed(r.down.feed) != b.choice) return nullptr;
-  return &r;
+const WalkedBlock* parent_run(const Source& s, const AuthorBlock& b) {
+  const WalkedBlock* r = s.run_of(b);
+  if (r == nullptr || b.choice == 0) return nullptr;
+  if (r->down.kind != StepKind::kCode || s.line_of_feed(r->down.feed) != b.choice) return nullptr;
+  return r;
 }
 
 // The block whose own header line is where `find_block` finds the line feed
@@ -85,10 +84,11 @@ std::string children_text(const Source& s, const Walk& walk, const std::vector<C
 
 // The child at `child_feed`, which key `key` selects from `parent`.
 void check_child(const Source& s, const AuthorBlock& parent, unsigned char key, std::size_t child_feed,
-                 std::set<std::size_t>& checked, Findings& out) {
+                 std::vector<bool>& checked, Findings& out) {
   std::size_t line = s.line_of_feed(child_feed);
   const DotLine* d = s.structure.dot_at(line);
-  if (d == nullptr || d->role != DotRole::kHeader || !checked.insert(line).second) return;
+  if (d == nullptr || d->role != DotRole::kHeader || checked[line]) return;
+  checked[line] = true;
   const CommandKey* c = command_key_of(key);
   if (c == nullptr && key != kCodeKey) return;
   std::string child = quoted(s.code_at(child_feed));
@@ -144,11 +144,11 @@ void check_shared_stem(const Source& s, const Walk& walk, std::span<const Parent
 
 Findings check_children(const Source& source, const Walk& walk) {
   Findings out;
-  std::set<std::size_t> checked;  // the children's header lines already checked
+  std::vector<bool> checked(source.lines.count() + 2, false);  // for each line: a child's header line already checked
   for (const AuthorBlock& parent : source.structure.blocks) {
-    std::optional<std::size_t> feed = source.own_feed(parent);
-    if (!feed) continue;
-    const WalkedBlock& r = *walk.block_at(*feed);
+    const WalkedBlock* run = source.run_of(parent);
+    if (run == nullptr) continue;
+    const WalkedBlock& r = *run;
     if (r.down.kind != StepKind::kCode) continue;
     for (const IndexedCode& c : walk.with_prefix(r.down.code)) {
       check_child(source, parent, key_of(c), c.feed, checked, out);
@@ -164,18 +164,20 @@ SharedStems check_shared_stems(const Source& source, const Walk& walk) {
     std::string_view prefix;
     std::size_t choice;
     const AuthorBlock* block;
-    std::uint32_t key;  // the four bytes of `prefix` as one number, the first highest: sorted as the bytes are
+    // The four bytes of `prefix` as one number, the first highest, above the
+    // choice line's number: sorted by the bytes, then in line order.
+    std::uint64_t order;
   };
   std::vector<Parent> parents;
+  parents.reserve(source.structure.blocks.size());
   for (const AuthorBlock& b : source.structure.blocks) {
-    const WalkedBlock* r = parent_run(source, walk, b);
+    const WalkedBlock* r = parent_run(source, b);
     if (r == nullptr) continue;
-    std::uint32_t key = 0;
+    std::uint64_t key = 0;
     for (char c : r->down.code) key = key << 8 | static_cast<unsigned char>(c);
-    parents.push_back({r->down.code, b.choice, &b, key});
+    parents.push_back({r->down.code, b.choice, &b, key << 32 | b.choice});
   }
-  std::sort(parents.begin(), parents.end(),
-            [](const Parent& a, const Parent& b) { return a.key != b.key ? a.key < b.key : a.choice < b.choice; });
+  std::sort(parents.begin(), parents.end(), [](const Parent& a, const Parent& b) { return a.order < b.order; });
   for (auto group = parents.begin(); group != parents.end();) {
     auto end = std::find_if(group, parents.end(), [&](const Parent& p) { return p.prefix != group->prefix; });
     // A pointer and a count, which every standard library's span takes.
@@ -188,12 +190,13 @@ SharedStems check_shared_stems(const Source& source, const Walk& walk) {
 ReportList check_up_lines_lead_back(const Source& source, const Walk& walk, const std::set<std::size_t>& shared) {
   ReportList out;
   for (const AuthorBlock& parent : source.structure.blocks) {
-    const WalkedBlock* r = parent_run(source, walk, parent);
+    const WalkedBlock* r = parent_run(source, parent);
     if (r == nullptr) continue;
     std::size_t parent_feed = *parent.feed;
-    for (const Child& child : selectable_children(source, r->down.code)) {
-      if (child.second != parent_feed && shared.count(child.second) == 0) {
-        check_leads_back(source, walk, parent, parent_feed, child, out);
+    for (const IndexedCode& c : walk.with_prefix(r->down.code)) {
+      if (command_key_of(key_of(c)) != nullptr) continue;
+      if (c.feed != parent_feed && shared.count(c.feed) == 0) {
+        check_leads_back(source, walk, parent, parent_feed, {key_of(c), c.feed}, out);
       }
     }
   }

@@ -10,10 +10,10 @@ namespace dotmenu {
 
 namespace {
 
-std::optional<std::size_t> own_feed_of(const Source& s, const AuthorBlock& b) {
-  if (!b.feed) return std::nullopt;
-  if (s.find(b.code) != b.feed) return std::nullopt;
-  return b.feed;
+const WalkedBlock* run_of_block(const Walk& walk, const AuthorBlock& b) {
+  if (!b.feed) return nullptr;
+  const WalkedBlock* r = walk.find(b.code);
+  return r != nullptr && r->feed == *b.feed ? r : nullptr;
 }
 
 }  // namespace
@@ -28,8 +28,8 @@ Source::Source(const Walk& walk_in)
       top_code(Walk::top_code()),
       top(find(top_code)),
       utf8(walk_in.utf8()) {
-  own_feeds_.reserve(structure.blocks.size());
-  for (const AuthorBlock& b : structure.blocks) own_feeds_.push_back(own_feed_of(*this, b));
+  runs_.reserve(structure.blocks.size());
+  for (const AuthorBlock& b : structure.blocks) runs_.push_back(run_of_block(walk, b));
 }
 
 std::string Source::code_at(std::size_t feed) const {
@@ -43,14 +43,20 @@ std::optional<std::size_t> Source::find(std::string_view code) const {
 }
 
 std::optional<std::size_t> Source::own_feed(const AuthorBlock& b) const {
+  const WalkedBlock* r = run_of(b);
+  if (r == nullptr) return std::nullopt;
+  return r->feed;
+}
+
+const WalkedBlock* Source::run_of(const AuthorBlock& b) const {
   const std::vector<AuthorBlock>& blocks = structure.blocks;
   // Every pass asks this of each block in turn, so the answers for the
   // document's own blocks are found once.
   std::less<const AuthorBlock*> before;
   if (!before(&b, blocks.data()) && before(&b, blocks.data() + blocks.size())) {
-    return own_feeds_[static_cast<std::size_t>(&b - blocks.data())];
+    return runs_[static_cast<std::size_t>(&b - blocks.data())];
   }
-  return own_feed_of(*this, b);
+  return run_of_block(walk, b);
 }
 
 }  // namespace dotmenu

@@ -34,6 +34,9 @@ struct Source {
   /// nullopt for one it never finds (the first line, a later code, a code
   /// cut short by the end).
   std::optional<std::size_t> own_feed(const AuthorBlock& b) const;
+  /// The walk's record of `b` when `find_block` finds `b` at its own header
+  /// line; else null.
+  const WalkedBlock* run_of(const AuthorBlock& b) const;
 
   const Walk& walk;                ///< what the browser does with the document
   const DocumentBytes& document;
@@ -46,7 +49,7 @@ struct Source {
   bool utf8;                       ///< the browser shows the document as UTF-8
 
  private:
-  std::vector<std::optional<std::size_t>> own_feeds_;  // `own_feed` of each of `structure.blocks`
+  std::vector<const WalkedBlock*> runs_;  // `run_of` each of `structure.blocks`
 };
 
 }  // namespace dotmenu

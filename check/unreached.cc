@@ -24,12 +24,12 @@ struct Unreached {
   std::vector<std::string_view> prefixes;                         // the child prefix each of `blocks` gives, in order
 };
 
-Unreached unreached_blocks(const Source& s, const Walk& walk, const Explained& explained) {
+Unreached unreached_blocks(const Source& s, const Explained& explained) {
   Unreached u;
   for (const AuthorBlock& b : s.structure.blocks) {
-    std::optional<std::size_t> feed = s.own_feed(b);
-    if (!feed || walk.reached(*feed) || explained.covers(b)) continue;
-    const WalkedBlock& r = *walk.block_at(*feed);
+    const WalkedBlock* run = s.run_of(b);
+    if (run == nullptr || run->reach || explained.covers(b)) continue;
+    const WalkedBlock& r = *run;
     bool has_stem = r.down.kind == StepKind::kCode;
     u.by_code.emplace_back(b.code, u.blocks.size());
     u.blocks.push_back({&b, has_stem ? std::string_view(r.down.code) : std::string_view()});
@@ -82,10 +82,10 @@ void report_unreached(const Unreached& u, std::size_t root, std::vector<bool>& c
 
 }  // namespace
 
-ReportList check_unreached(const Source& source, const Walk& walk, const Explained& explained) {
+ReportList check_unreached(const Source& source, [[maybe_unused]] const Walk& walk, const Explained& explained) {
   ReportList out;
   if (!source.top) return out;
-  Unreached u = unreached_blocks(source, walk, explained);
+  Unreached u = unreached_blocks(source, explained);
   std::vector<bool> covered(u.blocks.size(), false);
   for (std::size_t i = 0; i < u.blocks.size(); ++i) {
     if (!has_unreached_parent(u, i)) report_unreached(u, i, covered, out);

@@ -24,9 +24,10 @@ struct ShownLines {
   std::vector<bool> title;
 };
 
-void mark_shown(const Source& s, const Walk& walk, std::size_t feed, ShownLines& shown) {
+void mark_shown(const Source& s, const WalkedBlock& b, ShownLines& shown) {
+  std::size_t feed = b.feed;
   std::size_t first = feed + kHeaderBytes;
-  std::size_t end = std::min(walk.block_at(feed)->shown_end, s.text.size());
+  std::size_t end = std::min(b.shown_end, s.text.size());
   if (first >= end) return;
   std::size_t header = s.line_of_feed(feed);
   std::size_t last = s.lines.number_at(end - 1);
@@ -60,12 +61,13 @@ std::string_view title_part(const Source& s, std::size_t header) {
 ReportList check_wide_lines(const Source& source, const Walk& walk) {
   ShownLines shown(source.lines.count() + 2);
   for (const AuthorBlock& b : source.structure.blocks) {
-    if (std::optional<std::size_t> feed = source.own_feed(b)) mark_shown(source, walk, *feed, shown);
+    if (const WalkedBlock* run = source.run_of(b)) mark_shown(source, *run, shown);
   }
-  for (const ReachedBlock& b : walk.outline().blocks) mark_shown(source, walk, b.feed, shown);
+  for (std::size_t feed : walk.reached_feeds()) mark_shown(source, *walk.block_at(feed), shown);
   ReportList out;
   int depth = 0;
-  for (std::size_t n = 1; n <= source.lines.count(); ++n) {
+  const std::size_t count = source.lines.count();
+  for (std::size_t n = 1; n <= count; ++n) {
     depth += shown.whole[n];
     Width w;
     if (depth > 0) w.take(source.lines.text(n), 0, source.utf8, 0);

@@ -12,8 +12,16 @@ std::string web_key_rule_json() {
     s += k.name;
     s += "\":" + std::to_string(k.code);
   }
-  return s +
-         "},\"modifiers\":[\"ctrlKey\",\"altKey\",\"metaKey\"],\"fields\":\"input,textarea,select,[contenteditable]\"}";
+  s += "},\"browser\":[";
+  first = true;
+  for (const char* name : kBrowserKeys) {
+    if (!first) s += ',';
+    first = false;
+    s += '"';
+    s += name;
+    s += '"';
+  }
+  return s + "],\"modifiers\":[\"ctrlKey\",\"altKey\",\"metaKey\"],\"fields\":\"input,textarea,select,[contenteditable]\"}";
 }
 
 }  // namespace dotmenu

@@ -44,14 +44,26 @@ inline constexpr WebKey kWebKeys[] = {
     {"F10", pc::kF10},
 };
 
+/// The keys a terminal would send that stay the web browser's, by name:
+/// Tab and Shift+Tab move the focus, F5 reloads, F11 and F12 are the
+/// window's and the developer's. The static site leaves every key that is
+/// not in kWebKeys to the browser, these among them; the live edition, whose
+/// terminal turns the other keys into what a terminal sends, leaves these.
+inline constexpr const char* kBrowserKeys[] = {"Tab", "F5", "F11", "F12"};
+
 /// The rule as a JSON object that a page's script reads:
-///   {"keys":{"Backspace":8,...},"modifiers":["ctrlKey","altKey","metaKey"],
+///   {"keys":{"Backspace":8,...},"browser":["Tab","F5","F11","F12"],
+///    "modifiers":["ctrlKey","altKey","metaKey"],
 ///    "fields":"input,textarea,select,[contenteditable]"}
-/// A key event is the page's when no modifier of "modifiers" is held, its
-/// target is inside none of "fields", and its key is one character (the
-/// code of that character: ASCII as itself, a code page 437 glyph as its
-/// byte, any other character kKeyUnknown) or one of "keys". Every other key
-/// (Tab, F5, F11, F12, the keys no PC had) stays the web browser's.
+/// Both pages leave a key to the web browser when a modifier of
+/// "modifiers" is held (but for Ctrl and Alt together with a key of one
+/// character: AltGr typing it) or when its key is one of "browser". The
+/// static site's page takes a key event when, beyond that, its target is
+/// inside none of "fields" and its key is one character (the code of that
+/// character: ASCII as itself, a code page 437 glyph as its byte, any other
+/// character kKeyUnknown) or one of "keys"; every other key (the keys no PC
+/// had) stays the web browser's. The live edition gives every other key to
+/// its terminal, which sends for it what a terminal sends.
 std::string web_key_rule_json();
 
 }  // namespace dotmenu

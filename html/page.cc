@@ -220,6 +220,16 @@ std::string heading(std::string_view words, bool shown) {
   return std::string(shown ? "<h1>" : "<h1 class=\"vh\">") + escape_html(words) + "</h1>\n";
 }
 
+// The heading of a page of the site's own: the document's title and the
+// site's word for the page (`word`, or `alone` when the document has no
+// title), the word marked as English on a page in another language.
+std::string site_heading(const SiteText& site, std::string_view alone, std::string_view word) {
+  std::string en = english(site);
+  if (site.document_title.empty()) return "<h1" + en + ">" + escape_html(alone) + "</h1>\n";
+  std::string shown = en.empty() ? escape_html(word) : "<span" + en + ">" + escape_html(word) + "</span>";
+  return "<h1>" + escape_html(site.document_title) + ": " + shown + "</h1>\n";
+}
+
 const KeyLink* link_of(const PageText& page, int key) {
   for (const KeyLink& l : page.links) {
     if (l.key == key) return &l;
@@ -242,7 +252,7 @@ std::vector<Command> commands(const PageText& page) {
     if (go_on)
       out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
                            : ends                       ? "End (any key)"
-                                                        : "Go on (any key)"});
+                                                        : "Up (any key)"});
     out.push_back({kKeyEscape, "End (Escape)"});
     return out;
   }
@@ -392,7 +402,7 @@ std::string page_html(const PageText& page, const SiteText& site) {
 
 std::string end_page_html(const SiteText& site) {
   std::string out = head(site, full_title(site, "the end"));
-  out += heading(site.document_title.empty() ? "The end" : site.document_title + ": the end", true);
+  out += site_heading(site, "The end", "the end");
   out += "<p" + english(site) + ">The document ends here. In a terminal, dotmenu would now close.</p>\n";
   out += "<nav id=\"keys\" aria-label=\"links\"" + english(site) + ">" + link(kFirstPageName, "Back to the start") +
          link(kContentsPageName, "Contents") + "</nav>\n";
@@ -401,7 +411,7 @@ std::string end_page_html(const SiteText& site) {
 
 std::string contents_html(const std::vector<ContentsEntry>& entries, const SiteText& site) {
   std::string out = head(site, full_title(site, "contents"));
-  out += heading(site.document_title.empty() ? "Contents" : site.document_title + ": contents", true);
+  out += site_heading(site, "Contents", "contents");
   out += "<ul>\n";
   for (const ContentsEntry& e : entries) {
     out += "<li><a href=\"" + escape_html(e.target) + "\"><code>" + escape_html(e.code) + "</code> " +

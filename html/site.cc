@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "browser/driver.h"
+#include "browser/prompt.h"
 #include "browser/startup.h"
 #include "html/same_pages.h"
 #include "screen/screen_console.h"
@@ -26,6 +27,13 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
+
+// Whether the last of `keys` takes the up step: z at the prompt, or any key
+// after the help screen, which the backslash before it opened.
+bool goes_up(const std::vector<int>& keys) {
+  std::size_t n = keys.size();
+  return n != 0 && (keys[n - 1] == kUpKeyCode || (n >= 2 && keys[n - 2] == kHelpKey));
+}
 
 // What tells one pass from another: the code it searches for, the carried
 // byte and the code display.
@@ -329,6 +337,12 @@ Outcome SiteBuilder::run(const std::vector<int>& keys) {
 Outcome SiteBuilder::run_once(const std::vector<int>& keys) {
   console_.restore(shown_.mark);
   RunEnd end = driver_.run(shown_.prompt, Keys{keys}, Stage::kPass);
+  // Going up to a block the document does not hold, dotmenu shows the notice
+  // of the missing code, reads a key and goes up again from where it stood:
+  // the link leads where that goes. A key that selects no child leads nowhere.
+  if (end.ending == Ending::kReturned && goes_up(keys) && !driver_.finds(end.at)) {
+    end = driver_.run(end.at, Keys{{}, kGoOnKey}, Stage::kPass);
+  }
   switch (end.ending) {
     case Ending::kKeyWait: {
       if (end.wait == KeyWait::kRecovery) return {};

@@ -5,6 +5,7 @@
 
 #include "browser/document.h"
 #include "browser/navigation.h"
+#include "check/row_checks.h"
 #include "text/choice_row.h"
 
 namespace dotmenu {
@@ -21,15 +22,21 @@ void for_each_dot(const Analysis& a, DotRole role, char letter, Visit&& visit) {
   }
 }
 
-// The rows of block `b`'s text (after its header line) whose key is `key`,
-// among the keys that select a child there.
+// The rows of block `b`'s text (after its header line) that offer `key`,
+// among the keys that select a child there. A row of two columns
+// ("  a  Breakfast      b  Dinner") offers the key of each: a later
+// column counts on a line that is itself a choice row.
 void add_rows(const Analysis& a, const AuthorBlock& b, const std::bitset<256>& keys, unsigned char key,
               std::vector<ByteSpan>& out) {
   for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
-    ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
-    if (row.key != key) continue;
-    std::size_t at = a.lines().start(line) + row.at;
-    out.push_back({at, at + row.length});
+    std::string_view text = a.lines().text(line);
+    ChoiceRow row = find_choice_row_in_line(text, keys);
+    if (row.key == kNoChoiceRow) continue;
+    std::size_t start = a.lines().start(line);
+    if (row.key == key) out.push_back({start + row.at, start + row.at + row.length});
+    for (const RowEntry& e : row_entries(text)) {
+      if (!e.first && e.key == key) out.push_back({start + e.at, start + e.at + 1});
+    }
   }
 }
 
@@ -85,9 +92,15 @@ std::vector<OfferedRow> offered_rows(const Analysis& a) {
     for (std::size_t line = b.header + 1; line <= a.last_line_of(b); ++line) {
       ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
       if (row.key == kNoChoiceRow) continue;
-      std::size_t at = a.lines().start(line) + row.at;
-      auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == row.key; });
-      out.push_back({line, {at, at + row.length}, w.down.code + static_cast<char>(row.key), child->second});
+      std::size_t start = a.lines().start(line);
+      auto add = [&](int key, std::size_t at, std::size_t length) {
+        auto child = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == key; });
+        out.push_back({line, {start + at, start + at + length}, w.down.code + static_cast<char>(key), child->second});
+      };
+      add(row.key, row.at, row.length);
+      for (const RowEntry& e : row_entries(a.lines().text(line))) {
+        if (!e.first && keys.test(e.key)) add(e.key, e.at, 1);
+      }
     }
   });
   return out;

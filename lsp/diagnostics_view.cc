@@ -19,8 +19,8 @@ constexpr char kReplacementText[] =
     "opened as UTF-8?); reopen the file as code page 437, and the checks here are those of its bytes again";
 // How to open a file as code page 437, in each editor that can.
 constexpr char kOpenAsCp437[] =
-    "open it as code page 437 (in Vim and Neovim :e ++enc=cp437, in Emacs C-x RET r cp437 RET, in VS Code "
-    "\"Reopen with Encoding\" and \"DOS (CP 437)\"), so that the text holds the characters dotmenu shows";
+    "open it as code page 437 (in Vim and Neovim :e ++enc=cp437, in Emacs C-x RET r cp437 RET, in another "
+    "editor its way to reopen a file in another encoding), so that the text holds the characters dotmenu shows";
 
 // A report that says more about another: the note's words are given to the
 // report as related information where the two name the same word.

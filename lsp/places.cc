@@ -4,6 +4,7 @@
 
 #include "browser/document.h"
 #include "browser/prompt.h"
+#include "check/row_checks.h"
 #include "text/choice_row.h"
 #include "text/shown.h"
 
@@ -36,13 +37,22 @@ Place row_place(const Analysis& a, std::size_t line, std::size_t offset) {
   BlockChildren children = children_of(a, *b->feed);
   std::bitset<256> keys;
   for (const auto& [key, feed] : children.children) keys.set(static_cast<std::size_t>(key));
-  ChoiceRow row = find_choice_row_in_line(a.lines().text(line), keys);
+  std::string_view text = a.lines().text(line);
+  ChoiceRow row = find_choice_row_in_line(text, keys);
   if (row.key == kNoChoiceRow) return p;
+  // On a row of two columns, the column the position stands in.
+  std::size_t start = a.lines().start(line);
+  for (const RowEntry& e : row_entries(text)) {
+    if (!e.first && keys.test(e.key) && start + e.at <= offset) {
+      row.key = e.key;
+      row.at = e.at;
+    }
+  }
   p.kind = PlaceKind::kChoiceRow;
   p.line = line;
   p.offset = offset;
   p.code = children.prefix + static_cast<char>(row.key);
-  p.row_key_at = a.lines().start(line) + row.at;
+  p.row_key_at = start + row.at;
   for (const auto& [key, feed] : children.children) {
     if (key == row.key) p.feed = feed;
   }

@@ -16,6 +16,7 @@ namespace {
 // How the README's recipes mark a document: its first line, or its folder.
 constexpr char kFirstLineMark[] = "dotmenu document";
 constexpr char kMenusFolder[] = "menus";
+constexpr char kHeaderLineMark[] = ".a";
 constexpr char kDocumentExtension[] = ".txt";
 // How far a search of the folders goes: a folder may be a whole home.
 constexpr std::size_t kMostEntries = 20000;
@@ -34,7 +35,8 @@ bool is_marked(const std::filesystem::path& path, std::string_view text) {
   if (path.parent_path().filename() == kMenusFolder) return true;
   std::string_view first = text.substr(0, text.find('\n'));
   if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-  return first == kFirstLineMark;
+  // As the README's recipes mark a document: that first line, or a header line first.
+  return first == kFirstLineMark || first.starts_with(kHeaderLineMark);
 }
 
 bool matches(const BlockSymbol& s, const std::string& query) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/web_keys.h"
 #include "text/address.h"
 #include "web/authoring.h"
 #include "web/live_run.h"
@@ -51,6 +52,10 @@ EMSCRIPTEN_KEEPALIVE int web_run_wait(dotmenu::LiveRun* run) { return static_cas
 EMSCRIPTEN_KEEPALIVE const char* web_run_address(dotmenu::LiveRun* run) {
   return keep(dotmenu::block_address(run->code()));
 }
+
+/// Which keys stay the web browser's, as JSON: the rule the static site's
+/// pages are written with (console/web_keys.h).
+EMSCRIPTEN_KEEPALIVE const char* web_key_rule() { return keep(dotmenu::web_key_rule_json()); }
 
 /// dotmenu-check's findings on `bytes` as the file `name`, as JSON (web/authoring.h).
 EMSCRIPTEN_KEEPALIVE const char* web_check(const char* name, const char* bytes, int n) {

@@ -286,8 +286,15 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   const std::string& child = files["atopa__0a_p0_c0_prompt.html"];
   EXPECT_NE(child.find("<title>Deux colonnes: Un</title>"), std::string::npos) << child;
   EXPECT_NE(child.find(">Up (z)</a>"), std::string::npos) << "z goes up below the top";
+  // After the help screen the key typed goes up, as z does, or ends at the top.
+  EXPECT_NE(files["atopa__0a_p0_c0_help.html"].find(">Up (any key)</a>"), std::string::npos);
+  EXPECT_NE(files["aaaaa_a_p0_c0_help.html"].find(">End (any key)</a>"), std::string::npos);
   EXPECT_NE(files["contents.html"].find("<title>Deux colonnes: contents</title>"), std::string::npos);
   EXPECT_NE(files["end.html"].find("The document ends here."), std::string::npos);
+  // The headings' English words are marked so after the document's French title.
+  EXPECT_NE(files["contents.html"].find("<h1>Deux colonnes: <span lang=\"en\">contents</span></h1>"),
+            std::string::npos);
+  EXPECT_NE(files["end.html"].find("<h1>Deux colonnes: <span lang=\"en\">the end</span></h1>"), std::string::npos);
   for (const auto& [name, html] : files) {
     if (!name.ends_with(".html")) continue;
     SCOPED_TRACE(name);
@@ -297,6 +304,25 @@ TEST(HtmlPages, LinksStandInTheOrderOfTheScreenNamedInWords) {
   }
   EXPECT_TRUE(files.count("404.html"));
   EXPECT_TRUE(files.count("block_atopb.html"));
+}
+
+// An up line that names a block the document does not hold: dotmenu shows
+// the notice of the missing code there, reads a key and goes up again from
+// where it stood, to the top; z and the key after the help screen lead so,
+// while a key that selects no child still has no link.
+TEST(HtmlPages, GoingUpToAMissingBlockLeadsWhereDotmenuGoesAfterTheNotice) {
+  TempDir dir;
+  dir.write("lost.txt",
+            "\r\n.aaaaa Top\r\n  a  lost\r\n.ytop\r\n.zzz\r\n"
+            ".atopa Lost\r\nIts up line names a block that is not here.\r\n.ylos\r\n.zanone\r\n");
+  ProcessResult r = run_html({"lost.txt", "site"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> files = site_files(dir.path() / "site");
+  const std::string& lost = files["atopa__0a_p0_c0_prompt.html"];
+  EXPECT_NE(lost.find("<a data-key=\"7a\" href=\"index.html\">Up (z)</a>"), std::string::npos) << lost;
+  EXPECT_EQ(lost.find("data-key=\"61\""), std::string::npos) << "a selects no child of Lost";
+  const std::string& help = files["atopa__0a_p0_c0_help.html"];
+  EXPECT_NE(help.find("<a data-key=\"0d\" href=\"index.html\">Up (any key)</a>"), std::string::npos) << help;
 }
 
 TEST(HtmlPages, TheSameDocumentGivesTheSameSite) {

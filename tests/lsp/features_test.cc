@@ -201,6 +201,30 @@ TEST(LspCodes, DefinitionAndReferences) {
   }
 }
 
+TEST(LspCodes, EachColumnOfARowLeadsToTheChildItsKeySelects) {
+  // Line 2 is the row of two columns, 5 .atopa, 8 .atopb; the key b stands at 16.
+  Session s("\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n");
+  struct Case {
+    std::string method;
+    std::size_t character;
+    std::vector<int> want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"textDocument/definition", 2, {5}, "the first column's key"},
+      {"textDocument/definition", 8, {5}, "the first column's words"},
+      {"textDocument/definition", 16, {8}, "the second column's key"},
+      {"textDocument/definition", 19, {8}, "the second column's words"},
+      {"textDocument/references", 16, {8, 3, 2}, "the second column: the places of its child"},
+      {"textDocument/documentHighlight", 16, {8, 3, 2}, "highlights too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Json r = s.at(c.method, 2, c.character, {{"context", {{"includeDeclaration", true}}}});
+    EXPECT_EQ(lines_of(r["result"]), c.want) << r.dump();
+  }
+}
+
 TEST(LspCodes, HighlightsEveryPlaceOfTheCodeOrStemAtThePosition) {
   Session s(kTop + kA + kB + ".aonex Exit\n.yxxx\n.zatopa\n" + ".atopq Same stem\n.yone\n.zatopa\n");
   // Each place as "line:from-to kind".
@@ -348,7 +372,11 @@ TEST(LspRename, AStemOrAKeyRenamedChecksAndBrowsesAsBefore) {
   const std::string shared =
       "\n.aaaaa Top\n  a  A\n  b  B\n.ytop\n.zzz\n.atopa A\n  x  Shared\n.ysss\n.zaaaaa\n.atopb B\n  x  Shared\n"
       ".ysss\n.zaaaaa\n.asssx Shared\n.yxxx\n.zatopa\n";
+  // A menu of two columns: line 8 is ".atopb", offered by the second column.
+  const std::string columns =
+      "\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n";
   const Case cases[] = {
+      {columns, 8, 3, "atopx", "atopb", "atopx", "bzz", "xzz", "b", "x", "  B", "a key offered by a second column"},
       {tour, 18, 3, "tqp", "top", "tqp", "ab1zzz", "ab1zzz", "", "", "", "the top block's stem"},
       {tour, 38, 3, "amovq", "amov1", "amovq", "a1zzz", "aqzzz", "1", "q", "  Practice room one", "a child's key"},
       {tour, 67, 3, "amovX", "amov3", "amovX", "a3zzz", "aXzzz", "3", "X", "  The stairs", "the stairs' key"},

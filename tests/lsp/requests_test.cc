@@ -127,6 +127,23 @@ TEST(LspInlayHints, SayWhereEachRowAndUpLineLeads) {
   EXPECT_EQ(some["result"].size(), 2u) << some.dump();
 }
 
+TEST(LspSemanticTokens, AndInlayHintsTakeEachColumnOfARow) {
+  const std::string doc =
+      "\n.aaaaa Top\n  a  A          b  B\n.ytop\n.zzz\n.atopa A\n.yone\n.zaaaaa\n.atopb B\n.ytwo\n.zaaaaa\n";
+  Session s(doc);
+  Json full = s.client.call("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}});
+  std::vector<std::string> got = decoded(full["result"]["data"], s.legend, doc);
+  std::vector<std::string> row(got.begin(), got.begin() + std::min<std::size_t>(got.size(), 6));
+  EXPECT_EQ(row, (std::vector<std::string>{"1:. keyword", "1:aaaaa class+1", "1:Top string", "2:a enumMember",
+                                           "2:b enumMember", "3:.y keyword"}));
+  Json hints = s.client.call("textDocument/inlayHint",
+                             {{"textDocument", {{"uri", kUri}}},
+                              {"range", {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 99}}}}}});
+  std::vector<std::string> labels;
+  for (const Json& h : hints["result"]) labels.push_back(h["label"]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"\xE2\x86\x92 atopa A", "\xE2\x86\x92 atopb B"}));
+}
+
 TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   TempDir dir;
   std::filesystem::path root = std::filesystem::canonical(dir.path());
@@ -134,6 +151,7 @@ TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   std::filesystem::create_directories(root / ".hidden");
   dir.write("menus/first.txt", "\n.aaaaa First top\n.yfir\n.zzz\n.afira Fish\n.yfsh\n.zaaaaa\n");
   dir.write("second.txt", "dotmenu document\r\n.aaaaa Second top\r\n.ysec\r\n.zzz\r\n");
+  dir.write("header.txt", ".ahead The first line, never shown\r\n.aaaaa Header first\r\n.yhea\r\n.zzz\r\n");
   dir.write("notes.txt", "\n.aaaaa Not marked\n.ynot\n.zzz\n");
   dir.write(".hidden/third.txt", "dotmenu document\n.aaaaa Hidden\n.yhid\n.zzz\n");
   dir.write("open.txt", "dotmenu document\n.aaaaa On disk\n.ydsk\n.zzz\n");
@@ -155,7 +173,7 @@ TEST(LspWorkspaceSymbols, BlocksOfOpenDocumentsAndOfTheFolderByCodeOrTitle) {
   };
   EXPECT_EQ(names(""), (std::multiset<std::string>{"open.txt aaaaa In the editor", "open.txt aedta Fishing",
                                                    "first.txt aaaaa First top", "first.txt afira Fish",
-                                                   "second.txt aaaaa Second top"}));
+                                                   "second.txt aaaaa Second top", "header.txt aaaaa Header first"}));
   EXPECT_EQ(names("FISH"), (std::multiset<std::string>{"open.txt aedta Fishing", "first.txt afira Fish"}))
       << "by title, letters of either case alike";
   EXPECT_EQ(names("afir"), (std::multiset<std::string>{"first.txt afira Fish"})) << "by code";

@@ -453,6 +453,20 @@ def part_edit(a, page, log):
     page.open(link)
     expect(page_bytes(page) == want, "the shared link opens the same bytes")
     expect(page.js("return document.getElementById('doc-name').textContent") == "grüße.txt", "the shared link's name")
+    # A name with a per cent sign, from the file picker and through a shared link.
+    with open(os.path.join(folder, "50% off.txt"), "wb") as f:
+        f.write(want)
+    page.d.find_element(By.ID, "file").send_keys(os.path.join(folder, "50% off.txt"))
+    WebDriverWait(page.d, 5).until(lambda d: d.execute_script(
+        "return document.getElementById('doc-name').textContent") == "50% off.txt")
+    expect(page.message() == "" and page_bytes(page) == want, "a file named 50%% off.txt opens: %r" % page.message())
+    page.d.find_element(By.ID, "share").click()
+    WebDriverWait(page.d, 5).until(lambda d: "doc=" in d.current_url and "50%25" in d.current_url)
+    link = page.d.current_url
+    page.open(a.url("index.html"))
+    page.open(link)
+    expect(page_bytes(page) == want and page.js("return document.getElementById('doc-name').textContent")
+           == "50% off.txt", "the shared link keeps the name 50%% off.txt: %r" % page.message())
     shutil.rmtree(folder)
     log("edits, refusals, downloads and a shared link keep every byte")
 
@@ -525,6 +539,11 @@ def part_links(a, page, log):
     expect("Practice room one" in page.rows(), "a new address opens its block")
     page.open(a.url("index.html") + "#NOT_an_address%20")
     expect("Welcome to the dotmenu tour" in page.rows(), "an address that is not one starts at the top")
+    page.d.get_log("browser")
+    page.open(a.url("index.html") + "#%zz")
+    errors = [e["message"] for e in page.d.get_log("browser") if e["level"] == "SEVERE"]
+    expect("Welcome to the dotmenu tour" in page.rows() and errors == [],
+           "an address whose %%XX do not decode starts at the top, with no error: %s" % errors)
     log("deep links open their blocks and the address follows the block read")
 
 
@@ -567,8 +586,31 @@ def part_look(a, page, log):
     ActionChains(page.d).send_keys(Keys.TAB).perform()
     ActionChains(page.d).key_down(Keys.CONTROL).send_keys(Keys.HOME).key_up(Keys.CONTROL).perform()
     ActionChains(page.d).key_down(Keys.ALT).send_keys("a").key_up(Keys.ALT).perform()
+    # Ctrl with Alt is AltGr only on a key that types a character.
+    ActionChains(page.d).key_down(Keys.CONTROL).key_down(Keys.ALT).send_keys(Keys.ARROW_UP) \
+        .key_up(Keys.ALT).key_up(Keys.CONTROL).perform()
     time.sleep(0.2)
-    expect(page.js("return dotmenuPage.live.writtenHex()") == before, "Tab, Ctrl+Home and Alt+a stay the web browser's")
+    expect(page.js("return dotmenuPage.live.writtenHex()") == before,
+           "Tab, Ctrl+Home, Alt+a and Ctrl+Alt+Up stay the web browser's")
+    # The rule is the static site's, from console/web_keys through the module.
+    rule = page.js("return dotmenuPage.live.rule") or {}
+    keys = rule.get("keys", {})
+    expect(rule.get("browser") == ["Tab", "F5", "F11", "F12"] and "F10" in keys and "F5" not in keys
+           and rule.get("modifiers") == ["ctrlKey", "altKey", "metaKey"], "the live page's key rule: %s" % rule)
+    # Every control reached by Tab shows where the focus is.
+    for page_name in ("index.html", "play.html"):
+        page.open(a.url(page_name))
+        page.js("document.activeElement.blur()")
+        unseen = set()
+        for _ in range(12):
+            ActionChains(page.d).send_keys(Keys.TAB).perform()
+            unseen.add(page.js("var e=document.activeElement,s=getComputedStyle(e),l=e.closest('label');"
+                               "var ring=function(x){var c=getComputedStyle(x);"
+                               "return c.outlineStyle!='none'&&c.outlineWidth!='0px'&&c.opacity!='0'};"
+                               "return ring(e)||(l&&ring(l))||e.classList.contains('cm-content')"
+                               "||e.classList.contains('xterm-helper-textarea')?'':(e.id||e.tagName)"))
+        unseen -= {"", "BODY"}
+        expect(not unseen, "%s: no focus ring on %s" % (page_name, sorted(unseen)))
     log("phone and desktop widths, the on-screen keys, the rows as text, only local files")
 
 

@@ -68,6 +68,11 @@ export class Run {
   }
 }
 
+/** Which keys stay the web browser's: the static site's rule (console/web_keys.h). */
+export function keyRule(M) {
+  return JSON.parse(new TextDecoder().decode(result(M, M._web_key_rule())));
+}
+
 /** dotmenu-check's findings on `bytes` as the file `name` (web/authoring.h). */
 export function check(M, name, bytes) {
   const json = withBytes(M, [name, bytes], (n, b) => result(M, M._web_check(n, b, bytes.length)));

@@ -6,10 +6,20 @@ import tour from "../../examples/tour.txt";
 
 export const TOUR = { name: "tour.txt", bytes: tour };
 
-/** The base name of a path or URL, as the browser is started with it. */
+/** The last part of a file's name, as the browser is started with it. */
 export function baseName(path) {
-  const name = decodeURIComponent(path.split(/[?#]/)[0].split("/").pop() || "");
+  const name = path.split("/").pop() || "";
   return name === "" || name === "." || name === ".." ? "document.txt" : name;
+}
+
+// The base name of a URL's path, its %XX decoded where they are whole.
+function urlBaseName(pathname) {
+  const name = pathname.split("/").pop() || "";
+  try {
+    return baseName(decodeURIComponent(name));
+  } catch (e) {
+    return baseName(name);
+  }
 }
 
 /** A chosen or dropped File. */
@@ -48,7 +58,7 @@ export async function fromPath(path) {
     throw new Error(path + " could not be loaded: " + e.message);
   }
   if (!response.ok) throw new Error(path + " could not be loaded: " + response.status + " " + response.statusText + ".");
-  return { name: baseName(url.pathname), bytes: new Uint8Array(await response.arrayBuffer()) };
+  return { name: urlBaseName(url.pathname), bytes: new Uint8Array(await response.arrayBuffer()) };
 }
 
 /** The document dotmenu-html --live put into the page, or null. */

@@ -3,17 +3,23 @@
 // browser writes go to the terminal as they are, and the end shows its
 // status in words with a way to start again.
 import { Terminal } from "@xterm/xterm";
-import { Run, statusInWords } from "./core.js";
+import { Run, keyRule, statusInWords } from "./core.js";
 
 const utf8 = new TextEncoder();
 
-// Keys that stay the web browser's, as on the static site: Tab and
-// Shift+Tab move the focus, F5 reloads, F11 and F12 are the window's and
-// the developer's, and a key with Ctrl, Alt or Meta is a shortcut (Ctrl
-// with Alt together is AltGr, which types a character).
-export function keyStaysWithBrowser(e) {
-  if (e.key === "Tab" || e.key === "F5" || e.key === "F11" || e.key === "F12") return true;
-  return e.metaKey || e.ctrlKey !== e.altKey;
+// Whether a key event stays the web browser's, after the static site's
+// rule (`rule`, from console/web_keys through the module): Tab and
+// Shift+Tab move the focus, F5 reloads, F11 and F12 are the window's and the
+// developer's, and a key with Ctrl, Alt or Meta is a shortcut (Ctrl with Alt
+// together on a key of one character is AltGr, which types it). Every other
+// key is the terminal's, which sends what a terminal sends for it. Before
+// the module has given the rule there is no run to type into: every key is
+// the browser's.
+export function keyStaysWithBrowser(e, rule) {
+  if (!rule) return true;
+  if (rule.browser.includes(e.key)) return true;
+  const altGr = e.ctrlKey && e.altKey && !e.metaKey && Array.from(e.key).length === 1;
+  return !altGr && rule.modifiers.some((m) => e[m]);
 }
 
 // What the on-screen keys type: what a terminal sends for them.
@@ -44,7 +50,7 @@ export class LiveTerminal {
     });
     this.term.open(box);
     this.term.attachCustomKeyEventHandler((e) => {
-      if (keyStaysWithBrowser(e)) return false;
+      if (keyStaysWithBrowser(e, this.rule)) return false;
       if (e.type === "keydown") this.keyTime = e.timeStamp;
       return true;
     });
@@ -57,6 +63,7 @@ export class LiveTerminal {
   /** Starts `dotmenu NAME OPTION` over `bytes` afresh, at the block of `address` when there is one. */
   start(M, name, bytes, option = "", address = "") {
     if (this.run) this.run.free();
+    if (!this.rule) this.rule = keyRule(M);
     clearTimeout(this.timer);
     this.term.reset();
     this.term.options.disableStdin = false;

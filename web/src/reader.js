@@ -20,8 +20,13 @@ function say(message) {
   $("message").hidden = message === "";
 }
 
+// The address after "#"; one whose %XX do not decode is no address.
 function addressOfPage() {
-  return decodeURIComponent(location.hash.replace(/^#/, ""));
+  try {
+    return decodeURIComponent(location.hash.replace(/^#/, ""));
+  } catch (e) {
+    return "";
+  }
 }
 
 async function judge(d) {
