@@ -123,7 +123,7 @@ Json completion(const OpenDocument& d, const std::string&, const Json& params) {
     if (!b.feed || a.find(b.code) != *b.feed) continue;
     items.push_back({{"label", b.code},
                      {"kind", kCodeItemKind},
-                     {"detail", block_title(a, *b.feed)},
+                     {"detail", utf8_or_glyphs(block_title(a, *b.feed), a.utf8())},
                      {"textEdit", {{"range", range}, {"newText", b.code}}}});
   }
   return items;

@@ -5,6 +5,7 @@
 #include "browser/document.h"
 #include "lsp/code_places.h"
 #include "lsp/places.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 
@@ -14,8 +15,8 @@ constexpr char kArrow[] = "\xE2\x86\x92 ";  // U+2192 and a blank
 
 // "→ CODE TITLE" for the block at `feed`.
 std::string leads_to(const Analysis& a, const std::string& code, std::size_t feed) {
-  std::string title = block_title(a, feed);
-  return kArrow + code + (title.empty() ? "" : " " + title);
+  std::string title = utf8_or_glyphs(block_title(a, feed), a.utf8());
+  return kArrow + utf8_or_glyphs(code, a.utf8()) + (title.empty() ? "" : " " + title);
 }
 
 // What z does from the up line whose line feed is at `feed`.
@@ -23,7 +24,7 @@ std::string up_label(const Analysis& a, std::size_t feed) {
   Step up = a.up_step_at(feed);
   if (up.kind != StepKind::kCode) return std::string(kArrow) + "ends dotmenu";
   std::optional<std::size_t> target = a.find(up.code);
-  if (!target) return kArrow + up.code + " (not in the document)";
+  if (!target) return kArrow + utf8_or_glyphs(up.code, a.utf8()) + " (not in the document)";
   return leads_to(a, up.code, *target);
 }
 

@@ -37,12 +37,12 @@ Json block_symbol(const OpenDocument& d, std::size_t feed, const std::string& na
   std::size_t code_to = std::min(code_from + kDotAndCodeBytes, to);
   // Each member moved in: a document of thousands of blocks makes as many symbols.
   Json s = Json::object();
-  s.emplace("name", name.empty() ? std::string("(empty)") : name);
+  s.emplace("name", name.empty() ? std::string("(empty)") : utf8_or_glyphs(name, d.analysis->utf8()));
   s.emplace("kind", kBlockKind);
   s.emplace("range", range_json(*d.positions, from, to));
   s.emplace("selectionRange", range_json(*d.positions, code_from, std::max(code_from, code_to)));
   s.emplace("children", Json::array());
-  if (!detail.empty()) s.emplace("detail", detail);
+  if (!detail.empty()) s.emplace("detail", utf8_or_glyphs(detail, d.analysis->utf8()));
   return s;
 }
 

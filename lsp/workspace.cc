@@ -8,6 +8,7 @@
 
 #include "browser/document.h"
 #include "lsp/places.h"
+#include "text/shown.h"
 
 namespace dotmenu {
 
@@ -69,7 +70,9 @@ std::vector<BlockSymbol> block_symbols(const Analysis& a, const TextPositions& p
   std::vector<BlockSymbol> out;
   a.for_each_shown_block([&](const AuthorBlock&, const WalkedBlock& w) {
     std::size_t from = w.feed + 1;
-    out.push_back({w.code, block_title(a, w.feed),
+    // Named as text an editor takes, whatever the bytes: a file of the
+    // workspace read from disk may be code page 437.
+    out.push_back({utf8_or_glyphs(w.code, a.utf8()), utf8_or_glyphs(block_title(a, w.feed), a.utf8()),
                    range_json(positions, from, std::min(from + kDotAndCodeBytes, a.browsed().size()))});
   });
   return out;

@@ -106,6 +106,23 @@ std::string safe_name(std::string_view bytes) {
   return out;
 }
 
+std::string utf8_or_glyphs(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    Utf8Decode d = decode_utf8(p + i, n - i);
+    if (d.status == Utf8Status::kWellFormed && (utf8 || p[i] < 0x80)) {
+      out.append(bytes.substr(i, d.length));
+      i += d.length;
+    } else {
+      append_cp437_glyph(p[i++], out);
+    }
+  }
+  return out;
+}
+
 std::string_view trimmed(std::string_view bytes) {
   while (!bytes.empty() && is_blank(bytes.front())) bytes.remove_prefix(1);
   while (!bytes.empty() && is_blank(bytes.back())) bytes.remove_suffix(1);

@@ -25,6 +25,13 @@ std::string shown(std::string_view bytes, bool utf8);
 /// UTF-8 included, as it stands. For file names and command-line words.
 std::string safe_name(std::string_view bytes);
 
+/// `bytes` as text any UTF-8 reader takes, for codes and titles sent to an
+/// editor: in a UTF-8 document (`utf8`) each well-formed sequence as it
+/// stands, elsewhere ASCII alone, and every other byte as its code page 437
+/// glyph, as the browser shows it (a code is five bytes, which may cut a
+/// character). Controls stay as they are, for the sender to escape.
+std::string utf8_or_glyphs(std::string_view bytes, bool utf8);
+
 /// `bytes` without the blanks, tabs and carriage returns at either end.
 std::string_view trimmed(std::string_view bytes);
 
