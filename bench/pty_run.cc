@@ -32,6 +32,7 @@
 #include <fstream>
 #include <string>
 
+#include "console/console.h"
 #include "escaped_text.h"
 
 namespace {
@@ -108,6 +109,43 @@ bool drain(int master, std::string& seen, long long& bytes, int timeout_ms) {
   return true;
 }
 
+// What the watch of the program saw.
+struct Watched {
+  long long bytes = 0;         // read from the terminal
+  long long wait_cpu_ns = -1;  // the program's CPU time during the pause, or -1
+  bool open = true;            // the output had not ended by the deadline
+};
+
+// Once the output holds `until`: reads on through the pause, measuring the
+// program's CPU time in it, then types `send`.
+void pause_then_type(int master, pid_t pid, const Options& o, std::string& seen, Watched& w) {
+  long long before = cpu_ns_of(pid);
+  Clock::time_point resume = Clock::now() + std::chrono::milliseconds(o.wait_ms);
+  while (o.wait_ms > 0 && w.open && Clock::now() < resume) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(resume - Clock::now()).count());
+    w.open = drain(master, seen, w.bytes, left > 0 ? left : 0);
+  }
+  long long after = cpu_ns_of(pid);
+  if (before >= 0 && after >= 0) w.wait_cpu_ns = after - before;
+  if (!o.send.empty() && write(master, o.send.data(), o.send.size()) < 0) std::perror("write");
+}
+
+// Reads the program's output until it ends or the deadline passes, typing on the way.
+Watched watch(int master, pid_t pid, const Options& o, Clock::time_point deadline) {
+  Watched w;
+  std::string seen;
+  bool typed = o.until.empty() && o.send.empty();
+  while (w.open && Clock::now() < deadline) {
+    if (!typed && seen.find(o.until) != std::string::npos) {
+      pause_then_type(master, pid, o, seen, w);
+      typed = true;
+      seen.clear();
+    }
+    w.open = drain(master, seen, w.bytes, 100);
+  }
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,8 +157,8 @@ int main(int argc, char** argv) {
   int master = -1;
   int slave = -1;
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = dotmenu::Console::kRows;
+  size.ws_col = dotmenu::Console::kColumns;
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     std::perror("openpty");
     return 2;
@@ -132,29 +170,8 @@ int main(int argc, char** argv) {
     run_child(slave, o.program);
   }
   close(slave);
-  Clock::time_point deadline = start + std::chrono::milliseconds(o.timeout_ms);
-  std::string seen;
-  long long bytes = 0;
-  bool typed = o.until.empty() && o.send.empty();
-  long long wait_cpu_ns = -1;
-  bool open = true;
-  while (open && Clock::now() < deadline) {
-    if (!typed && seen.find(o.until) != std::string::npos) {
-      long long before = cpu_ns_of(pid);
-      Clock::time_point resume = Clock::now() + std::chrono::milliseconds(o.wait_ms);
-      while (o.wait_ms > 0 && open && Clock::now() < resume) {
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(resume - Clock::now()).count());
-        open = drain(master, seen, bytes, left > 0 ? left : 0);
-      }
-      long long after = cpu_ns_of(pid);
-      if (before >= 0 && after >= 0) wait_cpu_ns = after - before;
-      if (!o.send.empty() && write(master, o.send.data(), o.send.size()) < 0) std::perror("write");
-      typed = true;
-      seen.clear();
-    }
-    open = drain(master, seen, bytes, 100);
-  }
-  if (open) kill(pid, SIGKILL);
+  Watched w = watch(master, pid, o, start + std::chrono::milliseconds(o.timeout_ms));
+  if (w.open) kill(pid, SIGKILL);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
@@ -163,6 +180,6 @@ int main(int argc, char** argv) {
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::printf("wall_us=%lld user_us=%lld sys_us=%lld maxrss_kb=%ld wait_cpu_us=%lld out_bytes=%lld status=%d%s\n",
               wall_us, micros(usage.ru_utime), micros(usage.ru_stime), usage.ru_maxrss,
-              wait_cpu_ns < 0 ? -1 : wait_cpu_ns / 1000, bytes, code, open ? " timed_out=1" : "");
-  return open ? 1 : 0;
+              w.wait_cpu_ns < 0 ? -1 : w.wait_cpu_ns / 1000, w.bytes, code, w.open ? " timed_out=1" : "");
+  return w.open ? 1 : 0;
 }

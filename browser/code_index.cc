@@ -26,16 +26,15 @@ std::uint64_t key_of(const unsigned char* bytes, std::size_t n, unsigned char fi
 
 const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-// The document's dot lines, found and sorted.
-std::vector<std::uint64_t> sorted_dot_lines(const DocumentBytes& document) {
+// Each dot line's code as a key, with its line feed in the bits below it:
+// one number each, which sorts by code and then in file order; sorted so.
+std::vector<std::uint64_t> dot_line_keys(const DocumentBytes& document) {
   const char opening[] = {kConfigChars[kLineFeed], kConfigChars[kMarker]};
   std::string_view dot_line(opening, sizeof opening);
   // The search takes a dot line only when its code stands before the end
   // marker too, so a code cut short by the end of the document is left out.
   std::size_t length = document_length(document);
-  // Each dot line's code as a key, with its line feed in the bits below it:
-  // one number each, which sorts by code and then in file order. A document
-  // holds fewer bytes than the low bits count.
+  // A document holds fewer bytes than the low bits count.
   static_assert(kDocumentSpace <= std::size_t{1} << kFeedBits);
   std::vector<std::uint64_t> found;
   // No end marker stands before `length`: every line feed there is found
@@ -58,8 +57,7 @@ std::vector<std::uint64_t> sorted_dot_lines(const DocumentBytes& document) {
 }  // namespace
 
 CodeIndex::CodeIndex(const DocumentBytes& document) {
-  std::vector<std::uint64_t> found = sorted_dot_lines(document);
-  const unsigned char* data = document.data();
+  std::vector<std::uint64_t> found = dot_line_keys(document);
   // Of those with the same code, the first is kept, in place: its key in
   // `keys_`, which takes over the list, and its code in `codes_`.
   std::size_t distinct = 0;
@@ -68,7 +66,7 @@ CodeIndex::CodeIndex(const DocumentBytes& document) {
   }
   // Grown once: a vector that grows by doubling touches twice the memory it keeps.
   codes_.reserve(distinct);
-  const char* bytes = reinterpret_cast<const char*>(data);
+  const char* bytes = reinterpret_cast<const char*>(document.data());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::uint64_t key = found[i] >> kFeedBits;

@@ -72,7 +72,7 @@ void show_help(Browser& b) {
   for (const char* text : kHelpTexts) b.console.put_string(text);
 }
 
-const CommandKey* find_command_key(unsigned char key) {
+const CommandKey* command_key_of(unsigned char key) {
   for (const CommandKey& c : kCommandKeys) {
     if (c.key == key) return &c;
   }

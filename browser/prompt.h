@@ -35,7 +35,7 @@ inline constexpr CommandKey kCommandKeys[] = {
 };
 
 /// The entry of `kCommandKeys` for `key`, or nullptr when `key` is no command key.
-const CommandKey* find_command_key(unsigned char key);
+const CommandKey* command_key_of(unsigned char key);
 
 /// Waits for a key and returns it, 0x01 to 0xFF; ends the program with
 /// status 0 on Escape and at the end of the key input.

@@ -18,6 +18,8 @@ inline constexpr int kMarker = 2;        ///< ".": byte 1 of every search key
 inline constexpr int kOptionCode = 3;    ///< "c": start with the code display on
 inline constexpr int kOptionFile = 4;    ///< "f": take a name character from the selector file
 inline constexpr int kLineFeed = 5;      ///< line feed: byte 0 of every search key
+/// The up key's code, as `wait_key` returns it.
+inline constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
 
 /// The file whose first byte replaces the seventh character of the document name under option "f".
 inline constexpr char kSelectorFile[] = "polled.dat";

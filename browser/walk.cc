@@ -33,13 +33,6 @@ std::vector<std::uint16_t> next_of(const std::vector<std::size_t>& feeds, const 
 
 }  // namespace
 
-const CommandKey* command_key_of(unsigned char key) {
-  for (const CommandKey& c : kCommandKeys) {
-    if (c.key == key) return &c;
-  }
-  return nullptr;
-}
-
 FeedCount::FeedCount(std::span<const std::size_t> feeds, std::size_t size)
     : bits_(size / 64 + 1, 0), counts_(size / 64 + 1, 0), total_(feeds.size()) {
   for (std::size_t p : feeds) {

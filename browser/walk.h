@@ -97,9 +97,6 @@ struct Outline {
   bool utf8 = false;  ///< the browser shows the document as UTF-8
 };
 
-/// The command that `key` is (one of kCommandKeys), or null when it is an ordinary key.
-const CommandKey* command_key_of(unsigned char key);
-
 /// The bits set in `word`. Without the processor's instruction (which the
 /// build does not assume) the library counts them in a call; this takes a
 /// dozen instructions in line.

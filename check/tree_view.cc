@@ -94,7 +94,7 @@ class TreeWalker {
     if (!f.up_done) {
       f.up_done = true;
       if (b.up_target && !selected_[*b.up_target] && !written_[*b.up_target]) {
-        return enter(*b.up_target, static_cast<unsigned char>(kConfigChars[kUpKey]), f.depth + 1);
+        return enter(*b.up_target, kUpKeyCode, f.depth + 1);
       }
     }
     stack_.pop_back();

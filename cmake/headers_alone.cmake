@@ -4,7 +4,7 @@
 # where it is written, not in the next file that includes it first.
 # Included at the end of the top CMakeLists.txt, once every target is known.
 set(DOTMENU_HEADER_FOLDERS dotmenu browser console text check bench fuzz)
-set(DOTMENU_HEADER_LIBRARIES dotmenu_browser dotmenu_console dotmenu_text)
+set(DOTMENU_HEADER_LIBRARIES dotmenu_browser dotmenu_console dotmenu_text dotmenu_release)
 if(TARGET dotmenu_vterm)
   list(APPEND DOTMENU_HEADER_FOLDERS screen html)
   list(APPEND DOTMENU_HEADER_LIBRARIES dotmenu_vterm)

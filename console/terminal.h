@@ -52,12 +52,13 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/program_console.h"
 #include "console/terminal_keys.h"
 #include "console/terminal_output.h"
 
 namespace dotmenu {
 
-class TerminalConsole : public Console, private WriteWaits {
+class TerminalConsole : public ProgramConsole, private WriteWaits {
  public:
   /// Reads keys from `in_fd` and writes to `out_fd`; saves the modes of
   /// `in_fd` when it is a terminal. Nothing is changed until the first key wait.
@@ -81,14 +82,14 @@ class TerminalConsole : public Console, private WriteWaits {
 
   /// Writes out everything gathered; returns false once the output has
   /// failed or was given up for an ending signal. Never throws.
-  bool flush() { return out_.flush(); }
+  bool flush() override { return out_.flush(); }
   /// Ends the output: on a terminal a line end when the cursor is inside a
   /// line, then everything gathered; throws as `poll_key` does.
   void finish_output() override;
   /// Forgets the output gathered and not yet written.
-  void discard_output() { out_.discard(); }
+  void discard_output() override { out_.discard(); }
   /// Puts the terminal back exactly as it was found; safe to call twice.
-  void restore();
+  void restore() override;
   /// The line to write on standard error after the end, once the modes are
   /// back, when a terminal smaller than the screens hid something of them;
   /// empty when there is none to write. A crash handler writes the same line.

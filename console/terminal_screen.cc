@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "console/console.h"
 #include "console/sequences.h"
 #include "console/signals.h"
 
@@ -14,10 +15,6 @@ namespace {
 // The record of a screen that is never cleared keeps at most this much; the
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
-
-// The size the screens are made for; only a smaller terminal is told of.
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -169,9 +166,9 @@ Hidden hidden_on(std::string_view screen, int rows, int columns) {
 }
 
 Hidden hidden_for_size(std::string_view screen, int rows, int columns) {
-  if (rows >= kScreenRows && columns >= kScreenColumns) return {};
+  if (rows >= Console::kRows && columns >= Console::kColumns) return {};
   Hidden here = hidden_on(screen, rows, columns);
-  Hidden made_for = hidden_on(screen, kScreenRows, kScreenColumns);
+  Hidden made_for = hidden_on(screen, Console::kRows, Console::kColumns);
   return {std::max(0, here.top_rows - made_for.top_rows), std::max(0, here.wide_rows - made_for.wide_rows)};
 }
 
@@ -228,7 +225,7 @@ void SizeNote::write_note() {
                   all.wide_rows, plural(all.wide_rows), all.wide_screens, plural(all.wide_screens));
   }
   int n = std::snprintf(note_, sizeof note_, "dotmenu: the terminal had %d rows and %d columns, and the screens need %d and %d: %s%s\n",
-                        rows_, columns_, kScreenRows, kScreenColumns, top, wide);
+                        rows_, columns_, Console::kRows, Console::kColumns, top, wide);
   length_ = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof note_ - 1) : 0;
   set_crash_note(note_, length_);
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_console.h"
 #include "console/windows_keys.h"
 #include "console/windows_output.h"
 
@@ -46,7 +47,7 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
 /// so that a line feed written goes out as it is, never as CR LF.
 void binary_standard_streams();
 
-class WindowsConsole : public Console {
+class WindowsConsole : public ProgramConsole {
  public:
   /// Uses the process's standard input and output; sets the output code page
   /// and modes of a console output at once, the input modes at the first key wait.
@@ -66,14 +67,14 @@ class WindowsConsole : public Console {
   void set_utf8_text(bool utf8) override { out_.gathered().set_utf8(utf8); }
 
   /// Writes out everything gathered; returns false once the output has failed.
-  bool flush() { return out_.flush(); }
+  bool flush() override { return out_.flush(); }
   /// Writes out what is pending, with one line end first when a console's
   /// cursor is inside a line; throws `OutputError` when the output has failed.
   void finish_output() override;
   /// Drops what is gathered and not yet written.
-  void discard_output() { out_.gathered().discard(); }
+  void discard_output() override { out_.gathered().discard(); }
   /// Puts the console's modes and code page back; safe to call twice.
-  void restore();
+  void restore() override;
 
  private:
   void begin_keys();

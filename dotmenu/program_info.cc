@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "release/version.h"
+
 namespace dotmenu {
 
 namespace {
@@ -22,7 +24,7 @@ constexpr char kUsage[] =
     "Keys are read from standard input, a terminal or a pipe.\n"
     "Exit status: 0 on a normal end, 2 after an error.\n";
 
-constexpr char kVersion[] = "dotmenu version 1.1\n";
+constexpr char kVersion[] = "dotmenu version " DOTMENU_RELEASE_VERSION "\n";
 
 }  // namespace
 

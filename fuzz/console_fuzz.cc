@@ -23,6 +23,7 @@
 #include "text/codec.h"
 #include "console/terminal.h"
 #include "fuzz/fault.h"
+#include "support/pipe.h"
 #include "support/screen_check.h"
 #include "support/utf8.h"
 
@@ -150,18 +151,6 @@ void check_rendering(std::string_view s, unsigned flags, const std::string& out)
   bool one_each = (flags & (kFlagUtf8 | kFlagSwitch)) == 0;
   if (chars > want || (one_each && chars != want)) report_fault("characters do not match bytes", out, 0);
 }
-
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == 0) read_end = fds[0], write_end = fds[1];
-  }
-  ~Pipe() { close_read(), close_write(); }
-  void close_read() { if (read_end >= 0) close(read_end), read_end = -1; }
-  void close_write() { if (write_end >= 0) close(write_end), write_end = -1; }
-};
 
 bool write_whole(int fd, std::string_view s) {
   while (!s.empty()) {

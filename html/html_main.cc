@@ -20,6 +20,7 @@
 #include "html/page.h"
 #include "html/site.h"
 #include "html/site_dir.h"
+#include "release/version.h"
 #include "screen/screen_console.h"
 #include "text/shown.h"
 
@@ -43,7 +44,7 @@ constexpr char kUsage[] =
     "\n"
     "What dotmenu-check reports on the document is written first.\n"
     "Exit status: 0 when the site is written, 2 when it is not.\n";
-constexpr char kVersion[] = "dotmenu-html version 1.1\n";
+constexpr char kVersion[] = "dotmenu-html version " DOTMENU_RELEASE_VERSION "\n";
 constexpr char kProgram[] = "dotmenu-html";
 constexpr int kFailed = 2;
 constexpr long kDefaultMaxPages = 100000;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "browser/code_index.h"
 #include "browser/driver.h"
+#include "browser/walk.h"
 #include "check/checker.h"
 #include "check/reports.h"
 #include "html/page.h"
@@ -125,7 +127,10 @@ int publish_live(const std::vector<std::string>& words, bool replace) {
     std::fwrite(said.data(), 1, said.size(), stderr);
     return started.status;
   }
-  std::string checked = check_text(words[0], check_document(browser.document, CheckOptions{}));
+  // The author's warnings, from one walk over the document as it was loaded.
+  CodeIndex codes(browser.document);
+  Walk walk(browser.document, codes, browser.utf8);
+  std::string checked = check_text(words[0], CheckResult{check_walk(walk, CheckOptions{}), {}});
   std::fwrite(checked.data(), 1, checked.size(), stderr);
   std::string bytes;
   if (!read_whole(words[0], bytes)) return fail("cannot read " + show(words[0]));

@@ -38,9 +38,6 @@ constexpr KeyName kKeyNames[] = {
     {0x08, "Backspace"}, {0x09, "Tab"}, {0x0D, "Enter"}, {0x1B, "Escape"}, {0x20, "Space"}, {kKeyUnknown, "other key"},
 };
 
-// The up key, which ends the program at the top block.
-constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
-
 // The screen has two layouts. The 80-column screen: its type is the largest
 // at which its 80 columns fit the width the page gives it, up to 18 px (80
 // columns of a monospace font take about 48.2 em, and a little more is kept
@@ -256,14 +253,14 @@ std::vector<Command> commands(const PageText& page) {
       out.push_back({0x0D, page.wait == Wait::kContinue ? "Next page (any key)"
                            : ends                       ? "End (any key)"
                                                         : "Up (any key)"});
-    out.push_back({kEscapeLinkKey, "End (Escape)"});
+    out.push_back({kKeyEscape, "End (Escape)"});
     return out;
   }
   const KeyLink* up = link_of(page, kUpKeyCode);
   out.push_back({kUpKeyCode, up && up->target == kEndPageName ? "End (z)" : "Up (z)"});
   out.push_back({kHelpKey, "Help (\\)"});
   if (page.wait == Wait::kPrompt) out.push_back({kCodeKey, page.show_code ? "Hide the code (?)" : "Show the code (?)"});
-  out.push_back({kEscapeLinkKey, "End (Escape)"});
+  out.push_back({kKeyEscape, "End (Escape)"});
   out.push_back({kQuitKey, "End (.)"});
   return out;
 }

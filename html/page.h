@@ -41,9 +41,6 @@ constexpr char kNotFoundPageName[] = "404.html";
 constexpr char kStyleName[] = "style.css";
 constexpr char kScriptName[] = "keys.js";
 
-/// The code of Escape as the page script knows it: at every key wait it ends the program.
-constexpr int kEscapeLinkKey = 0x1B;
-
 /// A link of a page for a key: the key and the name of the file it leads to.
 struct KeyLink {
   int key;             ///< the code the terminal console gives the key, 0x01 to 0xFF

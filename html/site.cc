@@ -27,9 +27,6 @@ constexpr int kGoOnKey = 0x0D;
 constexpr int kNeverKeys[] = {kKeyEscape, 0x7F};
 constexpr int kFirstKey = 0x01;
 constexpr int kLastKey = 0xFF;
-// The key that goes up: where it ends the program, a key that selects
-// nothing ends it too, after the notice.
-constexpr int kUpKeyCode = static_cast<unsigned char>(kConfigChars[kUpKey]);
 
 // Whether the last of `keys` takes the up step: z at the prompt, or any key
 // after the help screen, which the backslash before it opened.
@@ -220,7 +217,7 @@ class SiteOutput {
 // Escape ends the program at every key wait.
 void SiteOutput::emit(Pending& page) {
   std::vector<KeyLink>& links = page.text.links;
-  links.push_back({kEscapeLinkKey, kEndPageName});
+  links.push_back({kKeyEscape, kEndPageName});
   std::stable_sort(links.begin(), links.end(), [](const KeyLink& a, const KeyLink& b) { return a.key < b.key; });
   if (!same_.take(page.name, page.text)) throw SinkStopped{};
   check_count();
@@ -436,6 +433,7 @@ void SiteBuilder::explore(Pending& page, const std::vector<int>& keys) {
   bool up_ends = false;
   auto follow = [&](int key) {
     Outcome o = run(more);
+    // Where the up key ends the program, a key that selects nothing ends it too, after the notice.
     if (o.kind == Outcome::Kind::kEnd && key == kUpKeyCode) up_ends = true;
     if (o.kind != Outcome::Kind::kNowhere) page.text.links.push_back({key, o.target});
     if (o.made) explore(*o.made, more);

@@ -12,6 +12,7 @@
 
 #include "lsp/message_reader.h"
 #include "lsp/server.h"
+#include "release/version.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr char kUsage[] =
     "              (editors that start servers alike add it)\n"
     "  --help, -h  write this text and end\n"
     "  --version   write the version and end\n";
-constexpr char kVersion[] = "dotmenu-lsp version 1.1\n";
+constexpr char kVersion[] = "dotmenu-lsp version " DOTMENU_RELEASE_VERSION "\n";
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 

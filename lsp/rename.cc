@@ -81,7 +81,7 @@ Target target_at(const OpenDocument& d, const Json& params) {
 
 bool is_command_key(unsigned char key) {
   // "?" selects only when typed twice: a rename never makes a key of it.
-  return key == kCodeKey || find_command_key(key) != nullptr;
+  return key == kCodeKey || command_key_of(key) != nullptr;
 }
 
 // Refuses bytes that cannot stand in a code: line ends, blanks, controls and the end marker.

@@ -14,13 +14,13 @@
 #include "lsp/outline.h"
 #include "lsp/rename.h"
 #include "lsp/semantic_tokens.h"
+#include "release/version.h"
 
 namespace dotmenu {
 
 namespace {
 
 constexpr char kServerName[] = "dotmenu-lsp";
-constexpr char kServerVersion[] = "1.1";
 constexpr char kUtf8Encoding[] = "utf-8";
 constexpr char kUtf16Encoding[] = "utf-16";
 // TextDocumentSyncKind.Incremental.
@@ -201,7 +201,7 @@ Json Server::initialize(const Json& params) {
   initialized_ = true;
   workspace_.set_folders(params);
   return {{"capabilities", capabilities(encoding_)},
-          {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
+          {"serverInfo", {{"name", kServerName}, {"version", kReleaseVersion}}}};
 }
 
 void Server::open(const Json& params) {

@@ -58,7 +58,10 @@ for program in "$root"/*; do
   case $description in *"${program##*/}"[!-a-z]*) ;; *) fail "the package's description does not name ${program##*/}" ;; esac
 done
 out=$("$root/dotmenu" --version 2>&1) || fail "dotmenu --version: status $?"
-[ "$out" = "dotmenu version 1.1" ] || fail "dotmenu --version wrote: $out"
+# The release's version as the build generated it from CMake's project().
+version=$(sed -n 's/^#define DOTMENU_RELEASE_VERSION "\(.*\)"$/\1/p' "$build/generated/release/version.h")
+[ -n "$version" ] || fail "no release version in $build/generated/release/version.h"
+[ "$out" = "dotmenu version $version" ] || fail "dotmenu --version wrote: $out"
 # The examples where the manual pages say they are.
 examples="$work/root/usr/share/doc/dotmenu/examples"
 for example in tour.txt broken.txt menu.txt; do

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "browser/document.h"
+#include "release/version.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/run_browser.h"
@@ -703,7 +704,7 @@ TEST(Check, CommandLine) {
       {{"--help"}, usage, "", 0, "help"},
       {{"-h"}, usage, "", 0, "help, short"},
       {{"-x", "good.txt"}, "", "dotmenu-check: unknown option -x\n" + usage, 2, "a short option that is not -h"},
-      {{"--version"}, "dotmenu-check version 1.1\n", "", 0, "version"},
+      {{"--version"}, "dotmenu-check version " DOTMENU_RELEASE_VERSION "\n", "", 0, "version"},
       {{"--", "-odd.txt"}, "", "", 0, "after --, a name that begins with a dash"},
       {{"--tree", "--tree", "good.txt"}, "aaaaa Top of the tree\n", "", 0, "a flag twice"},
   };
@@ -1004,11 +1005,19 @@ TEST(Check, DotOfTourRendersWithGraphviz) {
             32);
 }
 
+// The pages as the build configures them: headed with the release's version and day.
 TEST(Check, ManualPagesRenderWithoutWarnings) {
   if (!have_program("groff")) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
-  for (const char* page : {"man/dotmenu.1", "man/dotmenu-check.1", "man/dotmenu.5"}) {
+  std::string build = std::filesystem::path(DOTMENU_CHECK_BINARY).parent_path().string();
+  for (const char* page : {"dotmenu.1", "dotmenu-check.1", "dotmenu.5"}) {
     SCOPED_TRACE(page);
-    ProcessResult r = shell("groff -ww -man -Tutf8 -z " + kSource + "/" + page);
+    std::ifstream file(build + "/man/" + page, std::ios::binary);
+    std::string heading;
+    std::getline(file, heading);
+    EXPECT_NE(heading.find(std::string(" ") + dotmenu::kReleaseDate + " \"dotmenu " + dotmenu::kReleaseVersion + "\" "),
+              std::string::npos)
+        << heading;
+    ProcessResult r = shell("groff -ww -man -Tutf8 -z " + build + "/man/" + page);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
   }
@@ -1024,11 +1033,11 @@ TEST(Check, InstallPutsTheProgramsPagesAndExamples) {
     SCOPED_TRACE(file);
     EXPECT_EQ(access((dir.path() / file).c_str(), X_OK), 0);
   }
-  // Each page compressed, and the same page as the sources' once uncompressed.
+  // Each page compressed, and the same page as the configured one once uncompressed.
   for (const char* page : {"man1/dotmenu.1", "man1/dotmenu-check.1", "man5/dotmenu.5"}) {
     SCOPED_TRACE(page);
     std::string installed = (dir.path() / "share/man" / page).string() + ".gz";
-    std::string source = kSource + "/man/" + std::filesystem::path(page).filename().string();
+    std::string source = build + "/man/" + std::filesystem::path(page).filename().string();
     EXPECT_EQ(shell("gzip -dc '" + installed + "' | cmp -s - '" + source + "'").status, 0);
   }
   for (const char* example : {"tour.txt", "broken.txt"}) {

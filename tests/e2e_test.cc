@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "release/version.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
 #include "support/run_browser.h"
@@ -64,7 +65,7 @@ TEST(EndToEnd, OptionWords) {
 
 TEST(EndToEnd, InformationWords) {
   ProcessResult v = run_dotmenu({"--version"}, "");
-  EXPECT_EQ(v.out, "dotmenu version 1.1\n");
+  EXPECT_EQ(v.out, "dotmenu version " DOTMENU_RELEASE_VERSION "\n");
   EXPECT_EQ(v.status, 0);
   for (const char* word : {"--help", "-h"}) {
     ProcessResult h = run_dotmenu({word}, "");

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "console/sequences.h"
+
 namespace dotmenu {
 namespace {
 
@@ -27,7 +30,6 @@ constexpr int kCtrlRight = 0xD0;
 constexpr int kCtrlLeft = 0xD1;
 constexpr int kF1 = 0xD2, kF2 = 0xD3, kF3 = 0xD4, kF4 = 0xD5, kF5 = 0xD6;
 constexpr int kF6 = 0xD7, kF7 = 0xD8, kF8 = 0xD9, kF9 = 0xDA, kF10 = 0xDB;
-constexpr int kEscape = 0x1B;
 constexpr int kUnknown = 0xFF;
 
 using Status = KeyDecode::Status;
@@ -289,7 +291,7 @@ TEST(Keys, EveryProperPrefixWaitsAndResolvesWhenComplete) {
       KeyDecode done = decode(prefix, true);
       ASSERT_EQ(done.status, Status::kKey);
       if (prefix == "\x1b") {
-        EXPECT_EQ(done.key, kEscape);
+        EXPECT_EQ(done.key, kKeyEscape);
         EXPECT_EQ(done.used, 1u);
         EXPECT_FALSE(done.extended);
       } else if (prefix[0] != '\x1b') {
@@ -315,12 +317,12 @@ TEST(Keys, LoneEscapeAndEscapeEscape) {
 
   std::vector<KeyDecode> keys = decode_all("\x1b\x1b[A\x1b\x1b");
   ASSERT_EQ(keys.size(), 4u);
-  EXPECT_EQ(keys[0].key, kEscape);
+  EXPECT_EQ(keys[0].key, kKeyEscape);
   EXPECT_EQ(keys[0].used, 1u) << "the second ESC starts the next key";
   EXPECT_FALSE(keys[0].extended);
   EXPECT_EQ(keys[1].key, kUp);
-  EXPECT_EQ(keys[2].key, kEscape);
-  EXPECT_EQ(keys[3].key, kEscape) << "an ESC at the end of input is Escape";
+  EXPECT_EQ(keys[2].key, kKeyEscape);
+  EXPECT_EQ(keys[3].key, kKeyEscape) << "an ESC at the end of input is Escape";
   EXPECT_EQ(decode("\x1b\x1b", false).status, Status::kKey) << "ESC ESC needs no wait";
 }
 
@@ -514,7 +516,7 @@ TEST(Keys, HighBytesAlone) {
 
 TEST(Keys, PlainBytes) {
   for (int b = 0x01; b <= 0x7F; ++b) {
-    if (b == kEscape) continue;
+    if (b == kEscapeByte) continue;
     SCOPED_TRACE(b);
     KeyDecode d = decode(std::string(1, static_cast<char>(b)) + "x", false);
     ASSERT_EQ(d.status, Status::kKey);

@@ -22,6 +22,7 @@
 #include "console/keys.h"
 #include "support/binary_run.h"
 #include "support/documents.h"
+#include "support/pipe.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
@@ -58,25 +59,6 @@ TEST(TerminalOutput, CharacterAcrossTheOutputLimitStaysWhole) {
   ASSERT_EQ(out.substr(0, before), std::string(before, 'x'));
   EXPECT_EQ(out.substr(before), "\xe2\x94\x9c\xc3\xa9");  // "├é"
 }
-
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == 0) read_end = fds[0], write_end = fds[1];
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  void close_read() {
-    if (read_end >= 0) close(read_end), read_end = -1;
-  }
-  void close_write() {
-    if (write_end >= 0) close(write_end), write_end = -1;
-  }
-};
 
 void on_alarm(int) {}
 

@@ -15,7 +15,7 @@ endforeach()
 
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
 foreach(posix_only e2e_test.cc bad_input_test.cc terminal_test.cc terminal_screen_test.cc check_test.cc docs_test.cc
-                   completion_test.cc)
+                   completion_test.cc release_test.cc)
   list(REMOVE_ITEM TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${posix_only})
 endforeach()
 add_executable(dotmenu_tests ${TEST_SOURCES})

@@ -21,7 +21,7 @@ endforeach()
 file(GLOB WINE_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cc)
 add_executable(dotmenu_wine_tests e2e_test.cc bad_input_test.cc terminal_test.cc wine_end.cc ${WINE_TEST_SUPPORT})
 target_include_directories(dotmenu_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console GTest::gtest GTest::gtest_main)
+target_link_libraries(dotmenu_wine_tests PRIVATE dotmenu_browser dotmenu_console dotmenu_release GTest::gtest GTest::gtest_main)
 target_compile_definitions(dotmenu_wine_tests PRIVATE
   DOTMENU_BINARY="${PROJECT_BINARY_DIR}/wine/dotmenu"
   DOTMENU_CHECK_BINARY="${PROJECT_BINARY_DIR}/wine/dotmenu-check"

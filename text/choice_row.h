@@ -37,10 +37,6 @@ ChoiceRow find_choice_row(std::string_view row, std::span<const ChoiceKey> keys)
 /// The same for a line of a document, where a key is written as its own
 /// byte: `keys` holds the bytes that select a child.
 ChoiceRow find_choice_row_in_line(std::string_view line, const std::bitset<256>& keys);
-/// The old name of `find_choice_row_in_line`, until its last callers take the new one.
-inline ChoiceRow find_choice_line(std::string_view line, const std::bitset<256>& keys) {
-  return find_choice_row_in_line(line, keys);
-}
 
 }  // namespace dotmenu
 

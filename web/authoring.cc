@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "browser/code_index.h"
 #include "browser/document.h"
-#include "browser/driver.h"
 #include "check/checker.h"
 #include "check/diagnostics.h"
 #include "check/reports.h"
 #include "check/tree_view.h"
-#include "web/web_console.h"
 
 namespace dotmenu {
 
@@ -69,24 +68,17 @@ class Lines : public TextSink {
 };
 
 // The browser over `document`, for asking where it finds codes.
-struct Finder {
-  explicit Finder(const DocumentBytes& document) : browser(console) {
-    start_from_document(browser, document);
-    driver = std::make_unique<Driver>(browser, console);
+// The line (from 1) of the dot line whose line feed is at each byte: the
+// tree's entries jump to their header lines, found once for all of them.
+std::vector<std::size_t> lines_of_feeds(const DocumentBytes& document) {
+  std::vector<std::size_t> line(document.size());
+  std::size_t at = 1;
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    if (document[i] == '\n') ++at;
+    line[i] = at;
   }
-  // The line (from 1) of the header line the browser finds `code` on, or 0.
-  std::size_t header_line(const std::string& code) {
-    std::optional<std::size_t> feed = driver->find(driver->top().with_code(code));
-    if (!feed) return 0;
-    std::size_t line = 1;
-    const DocumentBytes& d = driver->document();
-    for (std::size_t i = 0; i <= *feed && i < d.size(); ++i) line += d[i] == '\n' ? 1 : 0;
-    return line;
-  }
-  WebConsole console;
-  Browser browser;
-  std::unique_ptr<Driver> driver;
-};
+  return line;
+}
 
 }  // namespace
 
@@ -111,10 +103,14 @@ std::string check_as_json(const std::string& name, std::string_view bytes) {
   write_tree(result.outline, lines);
   std::vector<std::size_t> blocks;
   walk_tree(result.outline, [&](const TreeEntry& e) { blocks.push_back(e.block); });
-  Finder finder(document);
+  // The outline's blocks stand where the search finds their codes.
+  std::vector<std::size_t> line_of = lines_of_feeds(document);
   for (std::size_t i = 0; i < lines.lines.size(); ++i) {
     std::size_t line = 0;
-    if (i < blocks.size() && blocks.size() == lines.lines.size()) line = finder.header_line(result.outline.blocks[blocks[i]].code);
+    if (i < blocks.size() && blocks.size() == lines.lines.size()) {
+      std::size_t feed = result.outline.blocks[blocks[i]].feed;
+      if (feed < line_of.size()) line = line_of[feed];
+    }
     out += i > 0 ? ",{\"text\":" : "{\"text\":";
     append_json_string(out, lines.lines[i]);
     out += ",\"line\":" + std::to_string(line) + '}';
@@ -128,7 +124,7 @@ std::string check_as_json(const std::string& name, std::string_view bytes) {
 std::string block_above(std::string_view bytes, std::size_t offset) {
   if (bytes.size() >= kDocumentSpace) return "";
   DocumentBytes document = make_document(bytes);
-  Finder finder(document);
+  CodeIndex codes(document);
   std::size_t n = document_length(document);
   std::size_t i = std::min(offset, n);
   // Back to the start of the cursor's line, then from dot line to dot line upwards.
@@ -138,8 +134,7 @@ std::string block_above(std::string_view bytes, std::size_t offset) {
     if (bytes[feed] != '\n' || i + kCodeBytes >= n || bytes[i] != '.') continue;
     ++tried;
     std::string code(bytes.substr(i + 1, kCodeBytes));
-    std::optional<std::size_t> found = finder.driver->find(finder.driver->top().with_code(code));
-    if (found && *found == feed) return code;
+    if (codes.find(code) == feed) return code;
   }
   return "";
 }

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -39,8 +41,8 @@ struct Launch {
   std::vector<int> ignored;       ///< signals ignored when the program starts, as nohup leaves SIGHUP
   std::string type_ahead;         ///< typed, under the terminal's own line rules, before the program starts
   std::string program;            ///< the program to run; empty: the built dotmenu
-  int rows = 25;                  ///< the size the terminal tells the program; the screen read stays 80 by 25
-  int columns = 80;
+  int rows = Console::kRows;      ///< the size the terminal tells the program; the screen read stays 80 by 25
+  int columns = Console::kColumns;
   std::string stderr_path;        ///< standard error goes to this file; empty: to the terminal
 };
 

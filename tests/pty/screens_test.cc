@@ -7,18 +7,19 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "pty/screen_rows.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
 namespace {
 
-TEST(Screens, HelpTextsStandOnTheirRows) {
+class Screens : public PtyTest {};
+
+TEST_F(Screens, HelpTextsStandOnTheirRows) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
   s.type("\\");
   ASSERT_TRUE(s.wait_row(16, "Type any key to continue")) << s.screen_dump();
   expect_screen(s, help_screen_rows());
@@ -29,12 +30,10 @@ TEST(Screens, HelpTextsStandOnTheirRows) {
   EXPECT_EQ(describe(end), "exited 0");
 }
 
-TEST(Screens, FirstAndSecondPageOfALongBlock) {
+TEST_F(Screens, FirstAndSecondPageOfALongBlock) {
   TempDir dir;
   dir.write("menu.txt", long_document());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 24, " type return to continue");
   expect_screen(s, long_document_first_page());
   EXPECT_EQ(s.cursor(), std::make_pair(24, 25));
 
@@ -48,12 +47,10 @@ TEST(Screens, FirstAndSecondPageOfALongBlock) {
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
 
-TEST(Screens, RecoveryTextsStandBelowThePreviousPrompt) {
+TEST_F(Screens, RecoveryTextsStandBelowThePreviousPrompt) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
   s.type("q");  // no block has the code atopq
   ASSERT_TRUE(s.wait_row(10, "type return to continue")) << s.screen_dump();
   const Rows recovery = {
@@ -73,7 +70,7 @@ TEST(Screens, RecoveryTextsStandBelowThePreviousPrompt) {
   EXPECT_EQ(s.row(10), "type return to continuek");
 }
 
-TEST(Screens, ExtendedKeyIsEchoedAsItsGlyph) {
+TEST_F(Screens, ExtendedKeyIsEchoedAsItsGlyph) {
   struct Case {
     const char* bytes;
     const char* glyph;  // the code page 437 glyph of the key's code
@@ -89,9 +86,7 @@ TEST(Screens, ExtendedKeyIsEchoedAsItsGlyph) {
   dir.write("menu.txt", worked_example());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch_in(dir.path(), {"menu.txt"}));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
     s.type(c.bytes);
     ASSERT_TRUE(s.wait_row(10, "type return to continue")) << s.screen_dump();
     EXPECT_EQ(s.row(5), std::string(kMainPrompt) + c.glyph);

@@ -10,6 +10,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -30,7 +31,9 @@ std::string sizes_document() {
   return crlf(text);
 }
 
-TEST(ShortTerminal, OneRowShortLosesTextOnlyWhereAScreenFillsAllRows) {
+class ShortTerminal : public PtyTest {};
+
+TEST_F(ShortTerminal, OneRowShortLosesTextOnlyWhereAScreenFillsAllRows) {
   TempDir dir;
   dir.write("sizes.txt", sizes_document());
   struct Case {
@@ -54,9 +57,7 @@ TEST(ShortTerminal, OneRowShortLosesTextOnlyWhereAScreenFillsAllRows) {
   for (const Case& c : cases) {
     for (int rows : {25, 24}) {
       SCOPED_TRACE(std::string(c.why) + ", on 80 by " + std::to_string(rows));
-      PtySession s(launch_in(dir.path(), {"sizes.txt"}));
-      if (!s.ok()) GTEST_SKIP() << s.failure();
-      ASSERT_TRUE(s.wait_row(kTopPromptRow, kMainPrompt)) << s.screen_dump();
+      PtySession& s = start(launch_in(dir.path(), {"sizes.txt"}), kTopPromptRow);
       if (rows != 25) {
         s.blank_screen();
         s.resize(rows, 80);

@@ -18,6 +18,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -41,9 +42,10 @@ std::string note(int rows, int columns, const std::string& what) {
          " columns, and the screens need 25 and 80: " + what + "\n";
 }
 
-class TerminalEnds : public testing::Test {
+class TerminalEnds : public PtyTest {
  protected:
   void SetUp() override {
+    PtyTest::SetUp();
     dir_.write("menu.txt", worked_example());
     dir_.write("sizes.txt", sizes_document());
     dir_.write("long.txt", long_document());
@@ -56,8 +58,6 @@ class TerminalEnds : public testing::Test {
   }
   std::string err_path() const { return (dir_.path() / "err").string(); }
   std::string err() const { return read_file(err_path()); }
-
-  TempDir dir_;
 };
 
 TEST_F(TerminalEnds, HungUpTerminalEndsAsTheKeysEndUnlessSighupComes) {
@@ -77,9 +77,7 @@ TEST_F(TerminalEnds, HungUpTerminalEndsAsTheKeysEndUnlessSighupComes) {
     SCOPED_TRACE(c.why);
     Launch l = launch();
     if (c.ignored) l.ignored = {SIGHUP};
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(l, kPromptRow);
     auto closed = std::chrono::steady_clock::now();
     s.close_terminal();
     if (c.passed_on) {
@@ -161,9 +159,7 @@ TEST_F(TerminalEnds, DeathBySignalLeavesTheShellALineOfItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch());
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch(), kPromptRow);
     if (!c.keys.empty()) {
       s.type(c.keys);
       ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("continue") != std::string::npos; }));
@@ -206,8 +202,7 @@ TEST_F(TerminalEnds, SmallTerminalIsToldOfOnlyWhereSomethingWasOutOfSight) {
     Launch l = launch(c.doc);
     l.rows = c.rows;
     l.columns = c.columns;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     for (const std::string& key : c.keys) {
       s.pump(100);
       s.type(key);
@@ -223,9 +218,7 @@ TEST_F(TerminalEnds, ScreenShownAgainAfterAResizeCounts) {
   // A long block's first page drawn on 80 by 25 loses nothing; drawn again
   // on 80 by 23 it loses its title and a line, which going back to 80 by 25
   // does not undo. A death by a signal tells of it too.
-  PtySession s(launch("long.txt"));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
+  PtySession& s = start(launch("long.txt"), 24, " type return to continue");
   for (int rows : {23, 25}) {
     std::size_t before = s.transcript().size();
     s.resize(rows, 80);
@@ -252,8 +245,7 @@ TEST_F(TerminalEnds, NothingIsToldWithoutAScreenOnTheTerminal) {
     Launch l = launch(c.doc);
     l.rows = 24;
     l.stalled_stdout = c.output_to_pipe;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     if (c.output_to_pipe) {
       ASSERT_TRUE(s.wait_until([&] { return s.stalled_bytes() > 0; }));
       s.pump(50);
@@ -273,8 +265,7 @@ TEST_F(TerminalEnds, StartWithoutADocumentSaysHowToStart) {
     SCOPED_TRACE(err_on_terminal ? "standard error on the terminal" : "standard error to a file");
     Launch l = launch_in(dir_.path(), {});
     if (!err_on_terminal) l.stderr_path = err_path();
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     EXPECT_EQ(describe(s.wait_event()), "exited 2");
     // The line end after the error goes through the terminal's own output
     // rules (no key wait took raw mode), which add a CR of their own.
@@ -282,8 +273,7 @@ TEST_F(TerminalEnds, StartWithoutADocumentSaysHowToStart) {
     EXPECT_EQ(err(), "");
   }
   // --help names the tour too, the one beside the program (here, the sources').
-  PtySession s(launch_in(dir_.path(), {"--help"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(launch_in(dir_.path(), {"--help"}));
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
   const std::string last = "A guided tour of dotmenu: dotmenu " + tour + "\r\n";
   ASSERT_GE(s.transcript().size(), last.size());

@@ -9,6 +9,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -121,21 +122,20 @@ void type_split(PtySession& s, std::string_view bytes, Split split) {
   }
 }
 
-class TerminalKeys : public testing::Test {
+class TerminalKeys : public PtyTest {
  protected:
-  void SetUp() override { dir_.write("keys.txt", key_document()); }
+  void SetUp() override {
+    PtyTest::SetUp();
+    dir_.write("keys.txt", key_document());
+  }
   Launch launch(std::vector<std::string> env = {}) const { return launch_in(dir_.path(), {"keys.txt"}, env); }
-
-  TempDir dir_;
 };
 
 TEST_F(TerminalKeys, EveryFamilyDecodesWholeOrSplit) {
   // A generous lone-Escape delay, so that a write delayed on a busy machine
   // cannot turn the first byte of a split sequence into Escape; the default
   // delay has a test of its own below.
-  PtySession s(launch({"ESCDELAY=2000"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kTopPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch({"ESCDELAY=2000"}), kTopPromptRow);
   for (Split split : {Split::kWhole, Split::kByteByByte, Split::kAfterIntroducer}) {
     for (const FamilyKey& k : kFamilyKeys) {
       SCOPED_TRACE(std::string(k.family) + ": " + testing::PrintToString(std::string(k.bytes)) + ", " +
@@ -154,9 +154,7 @@ TEST_F(TerminalKeys, EveryFamilyDecodesWholeOrSplit) {
 TEST_F(TerminalKeys, IntroducerWaitsLongerThanALoneEscape) {
   // With the default 50 ms for a lone ESC, ESC "[" and ESC "O" keep waiting
   // 200 ms for the rest of their sequence.
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kTopPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kTopPromptRow);
   const FamilyKey keys[] = {{"", "\x1b[A", "Up"}, {"", "\x1bOP", "F1"}, {"", "\x1b[1;5H", "Ctrl+Home"}};
   for (const FamilyKey& k : keys) {
     SCOPED_TRACE(k.block);
@@ -185,9 +183,7 @@ TEST_F(TerminalKeys, LoneEscapeEndsTheProgramAfterItsDelay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch(c.env));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kTopPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch(c.env), kTopPromptRow);
     auto typed = s.type("\x1b");
     JobEvent end = s.wait_event();
     ASSERT_EQ(describe(end), "exited 0");
@@ -220,9 +216,7 @@ TEST_F(TerminalKeys, FloodTypedAheadIsDecodedKeyByKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch({"ESCDELAY=2000"}));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kTopPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch({"ESCDELAY=2000"}), kTopPromptRow);
     s.type(c.keys + ".");
     EXPECT_EQ(describe(s.wait_event()), "exited 0");
     EXPECT_EQ(s.row(2), std::string("key ") + c.last_block) << s.screen_dump();

@@ -13,6 +13,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/temp_dir.h"
 
 namespace dotmenu {
@@ -95,14 +96,13 @@ Launch tour_launch(bool codes_on) {
   return launch_in(DOTMENU_SOURCE_DIR, words);
 }
 
-class TourBlock : public testing::TestWithParam<Block> {};
+class TourBlock : public PtyTest, public testing::WithParamInterface<Block> {};
 
 TEST_P(TourBlock, KeepsItsFirstRowInSight) {
   const Block& b = GetParam();
   std::string first;
   {
-    PtySession s(tour_launch(false));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(tour_launch(false));
     type_and_settle(s, "");
     type_and_settle(s, b.keys);
     first = first_row(s);
@@ -114,8 +114,7 @@ TEST_P(TourBlock, KeepsItsFirstRowInSight) {
   }
   for (bool codes_on : {false, true}) {
     SCOPED_TRACE(codes_on ? "with option c" : "without");
-    PtySession s(tour_launch(codes_on));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(tour_launch(codes_on));
     type_and_settle(s, "");
     type_and_settle(s, b.keys);
     EXPECT_TRUE(shows(s, first)) << s.screen_dump();
@@ -135,7 +134,9 @@ std::vector<Block> all_but_the_long_block() {
 INSTANTIATE_TEST_SUITE_P(Tour, TourBlock, testing::ValuesIn(all_but_the_long_block()),
                          [](const testing::TestParamInfo<Block>& info) { return info.param.code; });
 
-TEST(Tour, EveryBlockIsWalked) {
+class Tour : public PtyTest {};
+
+TEST_F(Tour, EveryBlockIsWalked) {
   std::vector<Block> blocks = tour_blocks();
   EXPECT_EQ(blocks.size(), 17u);
   for (const Block& b : blocks) EXPECT_TRUE(b.code == "aaaaa" || !b.keys.empty()) << b.code << " is reached by no key";
@@ -144,7 +145,7 @@ TEST(Tour, EveryBlockIsWalked) {
 // The tour tells authors that no text line may begin with a dot: its own
 // lines that begin with one are its blocks' header, choice and up lines, in
 // that order, the choice line holding a stem and the up line a code.
-TEST(Tour, OnlyItsMarkerLinesBeginWithADot) {
+TEST_F(Tour, OnlyItsMarkerLinesBeginWithADot) {
   std::string text = read_file(kTour);
   const std::regex marker[] = {std::regex("\\.[^yz\r].{4}( .*)?\r"), std::regex("\\.y.{3}\r"),
                                std::regex("\\.z(zz|.{5})\r")};
@@ -163,12 +164,11 @@ TEST(Tour, OnlyItsMarkerLinesBeginWithADot) {
   EXPECT_EQ(expected, 0) << "the last block is not whole";
 }
 
-TEST(Tour, LongBlocksLastPageKeepsTheLineToRemember) {
+TEST_F(Tour, LongBlocksLastPageKeepsTheLineToRemember) {
   const std::string remember = ">> This line comes again near the top of the third page. Remember it.";
   for (bool codes_on : {false, true}) {
     SCOPED_TRACE(codes_on ? "with option c" : "without");
-    PtySession s(tour_launch(codes_on));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(tour_launch(codes_on));
     type_and_settle(s, "");
     type_and_settle(s, "d");
     type_and_settle(s, "\r");
@@ -183,7 +183,7 @@ TEST(Tour, LongBlocksLastPageKeepsTheLineToRemember) {
 // prompt, the code line and the notice: a child block of that many keeps
 // its title in sight, and one of one line more does not (or, with the
 // prompt alone, takes a second page).
-TEST(Tour, LinesThatFitAreWhatTheTourSays) {
+TEST_F(Tour, LinesThatFitAreWhatTheTourSays) {
   std::string tour = read_file(kTour);
   for (char& c : tour) {
     if (c == '\r' || c == '\n') c = ' ';
@@ -213,8 +213,7 @@ TEST(Tour, LinesThatFitAreWhatTheTourSays) {
       dir.write("fit.txt", crlf(doc + ".ychl\n.zaaaaa\n"));
       std::vector<std::string> words = {"fit.txt"};
       if (c.codes_on) words.push_back("c");
-      PtySession s(launch_in(dir.path(), words));
-      if (!s.ok()) GTEST_SKIP() << s.failure();
+      PtySession& s = start(launch_in(dir.path(), words));
       type_and_settle(s, "");
       type_and_settle(s, "a");
       if (!c.keys.empty()) type_and_settle(s, c.keys);

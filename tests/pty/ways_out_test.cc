@@ -15,6 +15,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
@@ -30,17 +31,16 @@ void expect_raw(const termios& t) {
   EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u) << modes_text(t);
 }
 
-class WaysOut : public testing::Test {
+class WaysOut : public PtyTest {
  protected:
   void SetUp() override {
+    PtyTest::SetUp();
     dir_.write("menu.txt", worked_example());
     // "z" in the top block finds no up line: a fatal error.
     dir_.write("noup.txt", crlf("\n.aaaaa\ntext\n.ytop\n"));
     dir_.write("long.txt", long_document());
   }
   Launch launch(const char* doc = "menu.txt") const { return launch_in(dir_.path(), {doc}); }
-
-  TempDir dir_;
 };
 
 TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
@@ -83,8 +83,7 @@ TEST_F(WaysOut, ModesArePutBackOnEveryWayOut) {
   }
   for (const Case& c : all) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch(c.doc));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(launch(c.doc));
     ASSERT_TRUE(s.wait_until([&] { return s.row(2) == "Top of the tree" || s.row(2) == "text"; })) << s.screen_dump();
     s.pump(20);
     expect_raw(s.modes());
@@ -121,9 +120,7 @@ TEST_F(WaysOut, SignalsThatComeTogetherAllPutTheModesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch());
-    if (!s.ok()) GTEST_SKIP() << s.failure();
-    ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+    PtySession& s = start(launch(), kPromptRow);
     s.pump(20);
     c.act(s);
     JobEvent end = s.wait_event();
@@ -138,9 +135,7 @@ TEST_F(WaysOut, SignalIgnoredAtStartStaysIgnored) {
   // Under nohup SIGHUP is ignored on purpose; the program must not take it up.
   Launch l = launch();
   l.ignored = {SIGHUP};
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(l, kPromptRow);
   kill(s.pid(), SIGHUP);
   EXPECT_EQ(describe(s.wait_event(300)), "no change in time");
   s.type("a");
@@ -151,9 +146,7 @@ TEST_F(WaysOut, SignalIgnoredAtStartStaysIgnored) {
 }
 
 TEST_F(WaysOut, FatalErrorStaysOnTheScreen) {
-  PtySession s(launch("noup.txt"));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(3, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch("noup.txt"), 3);
   s.type("z");
   EXPECT_EQ(describe(s.wait_event()), "exited 2");
   s.pump(50);
@@ -183,8 +176,7 @@ TEST_F(WaysOut, ClosedOutputEndsWithModesPutBack) {
     Launch l = launch();
     l.closed_stdout = true;
     if (c.sigpipe_ignored) l.ignored = {SIGPIPE};
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     EXPECT_EQ(describe(s.wait_event()), c.end);
     EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
     if (c.sigpipe_ignored) {
@@ -227,14 +219,12 @@ void stop_and_go(PtySession& s, const std::function<void()>& stop, int stop_sign
 }
 
 TEST_F(WaysOut, CtrlZStopsWithModesPutBackAndSigcontRedraws) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(launch());
   stop_and_go(s, [&] { s.type("\x1a"); }, SIGTSTP, true);
 }
 
 TEST_F(WaysOut, SigstopAndSigcontRedraw) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(launch());
   stop_and_go(s, [&] { kill(s.pid(), SIGSTOP); }, SIGSTOP, false);
 }
 
@@ -244,9 +234,7 @@ TEST_F(WaysOut, CtrlZWithoutJobControlKeepsTheProgramUsable) {
   // never comes.
   Launch l = launch();
   l.job_control = false;
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(l, kPromptRow);
   s.pump(20);
   const std::vector<std::string> shown = s.screen();
   const termios raw = s.modes();
@@ -264,9 +252,7 @@ TEST_F(WaysOut, CtrlZWithoutJobControlKeepsTheProgramUsable) {
 }
 
 TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   auto closed = std::chrono::steady_clock::now();
   s.close_terminal();
   JobEvent end = s.wait_event();
@@ -278,9 +264,7 @@ TEST_F(WaysOut, ClosedTerminalEndsTheProgram) {
 }
 
 TEST_F(WaysOut, IdleAtThePromptUsesNoCpu) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   s.pump(50);
   double before = s.cpu_seconds();
   s.pump(2000);
@@ -316,8 +300,7 @@ TEST_F(WaysOut, RealFaultsPutTheModesBackAndKill) {
     Launch l = launch("long.txt");
     l.program = DOTMENU_FAULTS_BINARY;
     l.rows = 24;  // the crash handler tells of the small terminal too
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     ASSERT_TRUE(s.wait_until([&] { return s.transcript().find(" type return to continue") != std::string::npos; }));
     s.pump(20);
     expect_raw(s.modes());
@@ -356,8 +339,7 @@ TEST_F(WaysOut, SignalsActWhileOutputIsBlocked) {
     SCOPED_TRACE(c.why);
     Launch l = launch();
     l.stalled_stdout = true;
-    PtySession s(l);
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(l);
     s.type(keys);
     // The pipe holds one page; the program waits once it is taken.
     // Nothing comes to the terminal meanwhile: look until the pipe stops filling.
@@ -381,8 +363,7 @@ TEST_F(WaysOut, KeysTypedBeforeTheFirstScreenAreKept) {
   // program took raw mode.
   Launch l = launch();
   l.type_ahead = "b";
-  PtySession s(l);
-  if (!s.ok()) GTEST_SKIP() << s.failure();
+  PtySession& s = start(l);
   EXPECT_TRUE(s.wait_row(2, "The second child")) << s.screen_dump();
   s.type(".");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
@@ -406,8 +387,7 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PtySession s(launch(c.doc));
-    if (!s.ok()) GTEST_SKIP() << s.failure();
+    PtySession& s = start(launch(c.doc));
     if (*c.keys != '\0') {
       ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("esc is quit ?") != std::string::npos; }));
       s.pump(20);
@@ -423,9 +403,7 @@ TEST_F(WaysOut, EndLeavesTheShellPromptOnALineOfItsOwn) {
 }
 
 TEST_F(WaysOut, ResizedTerminalIsRedrawn) {
-  PtySession s(launch());
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(kPromptRow, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch(), kPromptRow);
   s.pump(20);
   const std::vector<std::string> shown = s.screen();
   const auto cursor = s.cursor();

@@ -9,6 +9,7 @@
 
 #include "pty/documents.h"
 #include "pty/pty_session.h"
+#include "pty/pty_test.h"
 #include "pty/screen_rows.h"
 #include "support/temp_dir.h"
 
@@ -51,12 +52,12 @@ void expect_terminal_put_back(PtySession& s) {
   EXPECT_EQ(modes_text(s.modes()), modes_text(s.modes_before()));
 }
 
-TEST(WineConsole, KeysGiveThePcCodes) {
+class WineConsole : public PtyTest {};
+
+TEST_F(WineConsole, KeysGiveThePcCodes) {
   TempDir dir;
   dir.write("keys.txt", key_document());
-  PtySession s(launch_in(dir.path(), {"keys.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(3, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"keys.txt"}), 3);
   for (const ConsoleKeyCase& k : kKeys) {
     SCOPED_TRACE(k.name);
     s.type(k.bytes);
@@ -70,12 +71,10 @@ TEST(WineConsole, KeysGiveThePcCodes) {
   expect_terminal_put_back(s);
 }
 
-TEST(WineConsole, HelpScreenStandsOnItsRows) {
+TEST_F(WineConsole, HelpScreenStandsOnItsRows) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
   expect_screen(s, {{2, "Top of the tree"}, {3, "a  the first child"}, {4, "b  the second child"},
                     {5, std::string(kMainPrompt)}});
   s.type("\\");
@@ -87,23 +86,19 @@ TEST(WineConsole, HelpScreenStandsOnItsRows) {
   expect_terminal_put_back(s);
 }
 
-TEST(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
+TEST_F(WineConsole, FirstPageOfALongBlockStandsOnItsRows) {
   TempDir dir;
   dir.write("menu.txt", long_document());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(24, " type return to continue")) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 24, " type return to continue");
   expect_screen(s, long_document_first_page());
   s.type("\x1b");
   EXPECT_EQ(describe(s.wait_event()), "exited 0");
 }
 
-TEST(WineConsole, EchoedReturnAtTheEndLeavesTheShellALineOfItsOwn) {
+TEST_F(WineConsole, EchoedReturnAtTheEndLeavesTheShellALineOfItsOwn) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
   // "q" selects nothing: the notice waits, and its Return ends the program at the top.
   s.type("q");
   ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("continue") != std::string::npos; })) << s.screen_dump();
@@ -116,12 +111,10 @@ TEST(WineConsole, EchoedReturnAtTheEndLeavesTheShellALineOfItsOwn) {
   EXPECT_EQ(s.row(row - 1), "type return to continue") << s.screen_dump();
 }
 
-TEST(WineConsole, CtrlCEndsTheProgram) {
+TEST_F(WineConsole, CtrlCEndsTheProgram) {
   TempDir dir;
   dir.write("menu.txt", worked_example());
-  PtySession s(launch_in(dir.path(), {"menu.txt"}));
-  if (!s.ok()) GTEST_SKIP() << s.failure();
-  ASSERT_TRUE(s.wait_row(5, kMainPrompt)) << s.screen_dump();
+  PtySession& s = start(launch_in(dir.path(), {"menu.txt"}), 5);
   // Ctrl+C is the console's control event, not a key: the program ends as
   // Windows ends it (wine gives status 0, Windows STATUS_CONTROL_C_EXIT),
   // with no choice taken.

@@ -1,12 +1,11 @@
 #include "support/screen_check.h"
 
+#include "console/sequences.h"
 #include "support/utf8.h"
 
 namespace dotmenu {
 
 namespace {
-
-constexpr unsigned char kEsc = 0x1B;
 
 bool is_allowed_control(unsigned char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a' || c == '\t'; }
 
@@ -33,7 +32,7 @@ std::size_t find_raw_control(std::string_view out) {
   std::size_t i = 0;
   while (i < out.size()) {
     std::string_view rest = out.substr(i);
-    if (static_cast<unsigned char>(rest[0]) == kEsc) {
+    if (rest[0] == kEscapeByte) {
       std::size_t len = screen_sequence(rest);
       if (len == 0) return i;
       i += len;
