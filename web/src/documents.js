@@ -43,6 +43,21 @@ export async function fromDrop(dataTransfer) {
   return fromFile(file);
 }
 
+/**
+ * Hands `open` the document of the page's file picker (`input`) and of any
+ * file dropped on the page, as a promise of {name, bytes}.
+ */
+export function takeDocuments(input, open) {
+  input.addEventListener("change", (e) => {
+    if (e.target.files[0]) open(fromFile(e.target.files[0]));
+  });
+  addEventListener("dragover", (e) => e.preventDefault());
+  addEventListener("drop", (e) => {
+    e.preventDefault();
+    open(fromDrop(e.dataTransfer));
+  });
+}
+
 /** The document at `path`, a path on the same site as the page. */
 export async function fromPath(path) {
   if (location.protocol === "file:") {

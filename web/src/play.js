@@ -11,7 +11,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { forEachDiagnostic, lintGutter, setDiagnostics } from "@codemirror/lint";
 import { loadCore, check, blockAbove, sizeInWords } from "./core.js";
 import { LiveTerminal, screenKeys } from "./live.js";
-import { TOUR, fromDrop, fromFile, fromPath, fromFragment, shareFragment } from "./documents.js";
+import { TOUR, fromPath, fromFragment, shareFragment, takeDocuments } from "./documents.js";
 import { UTF8, CP437, detectEncoding, textOf, missingCharacter, bytesOf, byteOffset, columnOffset } from "./bytes_text.js";
 
 const $ = (id) => document.getElementById(id);
@@ -241,14 +241,7 @@ async function main() {
   });
   screenKeys($("keys"), live);
   view = new EditorView({ parent: $("editor") });
-  $("file").addEventListener("change", (e) => {
-    if (e.target.files[0]) open(fromFile(e.target.files[0]));
-  });
-  addEventListener("dragover", (e) => e.preventDefault());
-  addEventListener("drop", (e) => {
-    e.preventDefault();
-    open(fromDrop(e.dataTransfer));
-  });
+  takeDocuments($("file"), open);
   $("new").addEventListener("click", () => load({ name: "new.txt", bytes: new Uint8Array(0) }, UTF8));
   $("tour").addEventListener("click", () => load(TOUR));
   $("download").addEventListener("click", download);

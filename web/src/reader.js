@@ -5,7 +5,7 @@ import "@xterm/xterm/css/xterm.css";
 import "./pages.css";
 import { loadCore, check, sizeInWords } from "./core.js";
 import { LiveTerminal, screenKeys } from "./live.js";
-import { TOUR, bundled, fromDrop, fromFile, fromPath, shareFragment } from "./documents.js";
+import { TOUR, bundled, fromPath, shareFragment, takeDocuments } from "./documents.js";
 
 const $ = (id) => document.getElementById(id);
 let M = null;
@@ -80,14 +80,7 @@ async function main() {
   });
   screenKeys($("keys"), live);
   $("fit").addEventListener("change", (e) => live.fit(e.target.checked));
-  $("file").addEventListener("change", (e) => {
-    if (e.target.files[0]) open(fromFile(e.target.files[0]));
-  });
-  addEventListener("dragover", (e) => e.preventDefault());
-  addEventListener("drop", (e) => {
-    e.preventDefault();
-    open(fromDrop(e.dataTransfer));
-  });
+  takeDocuments($("file"), open);
   addEventListener("hashchange", () => start(doc, addressOfPage()));
   M = await loadCore();
   let d = bundled();
