@@ -6,6 +6,7 @@
 
 #include "browser/document.h"
 #include "browser/navigation.h"
+#include "text/codec.h"
 #include "text/shown.h"
 
 namespace dotmenu {
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kLongestCharacter = 4;
 
 // A byte that continues a UTF-8 character begun by an earlier byte.
-bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The line of the up line that the up step of `r` takes, 0 when it takes none.
 std::size_t up_line_of(const Source& s, const WalkedBlock& r) {
@@ -56,7 +56,7 @@ class PageEnds {
     if (c == '\r' || c == '\n' || c == ' ' || c == '\t') return;  // nothing the reader would see
     std::size_t first = at;
     if (s_.utf8) {
-      while (first > 0 && at - first < kLongestCharacter - 1 && continues_character(text[first])) --first;
+      while (first > 0 && at - first < kLongestCharacter - 1 && is_utf8_continuation(static_cast<unsigned char>(text[first]))) --first;
     }
     std::string character = "\"" + shown(text.substr(first, at + 1 - first), s_.utf8) + "\"";
     std::size_t line = s_.lines.number_at(at);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/codec.h"
+
 namespace dotmenu {
 
 namespace {
@@ -12,12 +14,11 @@ constexpr int kTabStop = 8;
 bool takes_no_column(unsigned char c) { return c == '\r' || c == '\a' || c == '\b'; }
 
 // A byte that continues a UTF-8 character begun by an earlier byte.
-bool continues_character(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The column after byte `c` is written at `column`.
 int column_after(unsigned char c, bool utf8, int column) {
   if (c == '\t') return (column / kTabStop + 1) * kTabStop;
-  if (takes_no_column(c) || (utf8 && continues_character(c))) return column;
+  if (takes_no_column(c) || (utf8 && is_utf8_continuation(c))) return column;
   return column + 1;
 }
 

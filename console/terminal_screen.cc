@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/sequences.h"
 #include "console/signals.h"
+#include "text/codec.h"
 
 namespace dotmenu {
 
@@ -16,7 +17,6 @@ namespace {
 // largest page of the largest document stays far below it.
 constexpr std::size_t kScreenLimit = 1024 * 1024;
 
-bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void ScreenRecord::record(const std::string& gathered) {
     ++from;
   } else {
     from = text_.size() - kScreenLimit / 2;
-    while (from < text_.size() && is_utf8_continuation(text_[from])) ++from;
+    while (from < text_.size() && is_utf8_continuation(static_cast<unsigned char>(text_[from]))) ++from;
   }
   text_.erase(0, from);
   cleared_ = false;
@@ -119,7 +119,7 @@ int columns_of(std::string_view s, std::size_t at) {
   if (length == 1 || at + length > s.size()) return 1;
   char32_t cp = lead & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
-    if (!is_utf8_continuation(s[at + i])) return 1;
+    if (!is_utf8_continuation(static_cast<unsigned char>(s[at + i]))) return 1;
     cp = (cp << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
   }
   struct Range {
@@ -154,7 +154,7 @@ Hidden hidden_on(std::string_view screen, int rows, int columns) {
       i = take_sequence(screen, i, cursor);
     } else if (c < 0x20 || c == 0x7F) {
       cursor.control(c);
-    } else if (!is_utf8_continuation(screen[i])) {
+    } else if (!is_utf8_continuation(static_cast<unsigned char>(screen[i]))) {
       cursor.character(c, columns_of(screen, i));
     }
   }

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "text/codec.h"
+
 namespace dotmenu {
 
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The UTF-16 code units of the character whose first byte is `lead`: two
 // for a four-byte sequence, none for a continuation byte, else one.
 std::size_t utf16_units(unsigned char lead) {
-  if (is_continuation(lead)) return 0;
+  if (is_utf8_continuation(lead)) return 0;
   return lead >= 0xF0 ? 2 : 1;
 }
 
@@ -52,13 +53,13 @@ std::optional<std::size_t> TextPositions::byte_in_line(std::size_t line, std::si
     while (i < end && units < character) {
       units += utf16_units(static_cast<unsigned char>(text_[i]));
       ++i;
-      while (i < end && is_continuation(static_cast<unsigned char>(text_[i]))) ++i;
+      while (i < end && is_utf8_continuation(static_cast<unsigned char>(text_[i]))) ++i;
     }
     if (units < character) return std::nullopt;
   }
   // A position inside a character stands for that character's first byte,
   // so an edit never cuts one in two.
-  while (i > start && i < end && is_continuation(static_cast<unsigned char>(text_[i]))) --i;
+  while (i > start && i < end && is_utf8_continuation(static_cast<unsigned char>(text_[i]))) --i;
   return i;
 }
 

@@ -8,6 +8,7 @@
 #include "browser/prompt.h"
 #include "lsp/code_places.h"
 #include "lsp/places.h"
+#include "text/codec.h"
 #include "text/shown.h"
 
 namespace dotmenu {
@@ -178,7 +179,7 @@ std::vector<Edit> block_edits(const Analysis& a, const Target& t, const std::str
 
 // True when byte `at` of `text` begins a character (or is its end).
 bool on_boundary(std::string_view text, std::size_t at) {
-  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  return at >= text.size() || !is_utf8_continuation(static_cast<unsigned char>(text[at]));
 }
 
 // Refuses edits that would cut a character of the text in two: the editor

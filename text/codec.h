@@ -22,6 +22,9 @@ struct Utf8Decode {
   char32_t cp;  ///< kWellFormed: the code point
 };
 
+/// Whether `b` continues a UTF-8 character (10xxxxxx) rather than begins one.
+constexpr bool is_utf8_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 /// Reads the sequence at bytes[0..n), n >= 1: well-formed (shortest form, no
 /// surrogate, at most U+10FFFF), an incomplete proper prefix of one, or
 /// ill-formed before the byte that breaks it.
